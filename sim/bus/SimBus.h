@@ -1,0 +1,119 @@
+// The simulated controller bus behind the register-access layer: address ranges mapped
+// to devices, an optional access trace, and a record of accesses to unmapped addresses.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "regio.h"
+#include "types.h"
+
+namespace sim {
+
+class BusDevice {
+public:
+    virtual ~BusDevice() = default;
+    // width in bytes: 1, 2 or 4; addr is the full bus address.
+    virtual u32 Read(u32 addr, int width) = 0;
+    virtual void Write(u32 addr, int width, u32 value) = 0;
+};
+
+// Plain memory, stored big-endian as the controller sees it.
+class RamDevice : public BusDevice {
+public:
+    RamDevice(u32 base, u32 size, u8 fill = 0);
+    u32 Read(u32 addr, int width) override;
+    void Write(u32 addr, int width, u32 value) override;
+    u32 Base() const { return m_base; }
+    u32 Size() const { return static_cast<u32>(m_mem.size()); }
+    u8* Data() { return m_mem.data(); }
+
+private:
+    u32 m_base;
+    std::vector<u8> m_mem;
+};
+
+// Registers: each bus address is one register of up to 32 bits; an access of any width
+// at that address reads or writes its low bits (a 16-bit register read as 16 bits).
+class RegisterDevice : public BusDevice {
+public:
+    RegisterDevice(u32 base, u32 size) : m_base(base), m_cells(size, 0) {}
+    u32 Read(u32 addr, int width) override { return m_cells[addr - m_base] & Mask(width); }
+    void Write(u32 addr, int width, u32 value) override {
+        u32& c = m_cells[addr - m_base];
+        c = (c & ~Mask(width)) | (value & Mask(width));
+    }
+    u32 Get(u32 addr) const { return m_cells[addr - m_base]; }
+    void Set(u32 addr, u32 value) { m_cells[addr - m_base] = value; }
+    u32 Base() const { return m_base; }
+    u32 Size() const { return static_cast<u32>(m_cells.size()); }
+
+private:
+    static u32 Mask(int width) { return width >= 4 ? 0xFFFFFFFFu : ((1u << (8 * width)) - 1); }
+    u32 m_base;
+    std::vector<u32> m_cells;
+};
+
+struct BusAccess {
+    bool write;
+    int width;
+    u32 addr;
+    u32 value;
+    bool operator==(const BusAccess& o) const {
+        return write == o.write && width == o.width && addr == o.addr && value == o.value;
+    }
+};
+
+class SimBus : public regio::Bus {
+public:
+    SimBus();
+    // Maps [base, base + size) to dev (not owned). Later maps take precedence.
+    void Map(u32 base, u32 size, BusDevice* dev);
+    void Unmap(BusDevice* dev);
+    void UnmapAll();
+
+    u8 Read8(u32 addr) override { return static_cast<u8>(Access(false, 1, addr, 0)); }
+    u16 Read16(u32 addr) override { return static_cast<u16>(Access(false, 2, addr, 0)); }
+    u32 Read32(u32 addr) override { return Access(false, 4, addr, 0); }
+    void Write8(u32 addr, u8 v) override { Access(true, 1, addr, v); }
+    void Write16(u32 addr, u16 v) override { Access(true, 2, addr, v); }
+    void Write32(u32 addr, u32 v) override { Access(true, 4, addr, v); }
+
+    // Trace of accesses while enabled.
+    void TraceStart() { m_trace.clear(); m_tracing = true; }
+    std::vector<BusAccess> TraceStop() { m_tracing = false; return std::move(m_trace); }
+    const std::vector<BusAccess>& Trace() const { return m_trace; }
+    u64 AccessCount() const { return m_count; }
+
+    // Accesses to addresses no device answers for.
+    const std::vector<BusAccess>& Unmapped() const { return m_unmapped; }
+    void ClearUnmapped() { m_unmapped.clear(); }
+
+    // Called for every access, for a modelled clock (nullptr: none).
+    void SetAccessHook(void (*hook)(void* ctx, const BusAccess&), void* ctx) {
+        m_hook = hook;
+        m_hook_ctx = ctx;
+    }
+
+private:
+    struct Range {
+        u32 base;
+        u32 size;
+        BusDevice* dev;
+    };
+    u32 Access(bool write, int width, u32 addr, u32 value);
+    BusDevice* Find(u32 addr);
+
+    std::vector<Range> m_ranges;
+    int m_last = -1;
+    bool m_tracing = false;
+    std::vector<BusAccess> m_trace;
+    std::vector<BusAccess> m_unmapped;
+    u64 m_count = 0;
+    void (*m_hook)(void*, const BusAccess&) = nullptr;
+    void* m_hook_ctx = nullptr;
+};
+
+// The process's bus: what regio::BusGet() answers.
+SimBus& TheBus();
+
+}  // namespace sim

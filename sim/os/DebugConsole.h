@@ -1,0 +1,38 @@
+// The debug console and the C-runtime clock of the OS stand-in.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "types.h"
+
+namespace sim {
+
+// Everything the module printed on its debug console, in order. Echoed to stderr when
+// NANDALG_DEBUG_CONSOLE is set in the environment.
+class DebugConsole {
+public:
+    static DebugConsole& Get();
+    void Write(const char* text);
+    std::string Text() const;
+    void Clear();
+    bool Contains(const std::string& needle) const;
+
+private:
+    std::string m_text;
+    bool m_echo = false;
+    DebugConsole();
+};
+
+// Modelled time of the simulated platform, in nanoseconds.
+class ModelClock {
+public:
+    static ModelClock& Get();
+    u64 NowNs() const { return m_ns; }
+    void Advance(u64 ns) { m_ns += ns; }
+    void Reset() { m_ns = 0; }
+
+private:
+    u64 m_ns = 0;
+};
+
+}  // namespace sim

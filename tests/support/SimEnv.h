@@ -1,0 +1,39 @@
+// A simulated programmer for tests: the FPGA's registers on the bus, a host, and the
+// platform services reset as after a fresh load of the module.
+#pragma once
+#include <gtest/gtest.h>
+
+#include "LM_Phapi.h"
+#include "sim/fpga/SimFpga.h"
+#include "sim/host/SimHost.h"
+#include "sim/os/DebugConsole.h"
+
+namespace testsupport {
+
+class SimEnv {
+public:
+    SimEnv() {
+        LM_Phapi::ResetForNewLoad();
+        sim::DebugConsole::Get().Clear();
+        sim::TheBus().ClearUnmapped();
+    }
+    // Registers the host with the platform services, as the start signal does.
+    void Register() { theLM_Phapi.LMRegisterAPI(&host); }
+
+    sim::SimFpga fpga;
+    sim::SimHost host;
+};
+
+// Runs f and returns the host error it raised; fails the test when none was raised.
+template <class F>
+sim::HostError ExpectHostError(F&& f) {
+    try {
+        f();
+    } catch (const sim::HostError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "expected a host error";
+    return sim::HostError(0, 0, "", nullptr);
+}
+
+}  // namespace testsupport
