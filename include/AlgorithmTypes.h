@@ -17,7 +17,8 @@ public:
     };
 
     // Kind of algorithm object; bit 31 of the type word marks an object in the aligned pool.
-    enum ALGO_TYPE_E {
+    // The whole 32-bit type word travels in this type, so it is fixed at u32.
+    enum ALGO_TYPE_E : u32 {
         ALGO_TYPE_QXALG = 1,
         ALGO_TYPE_FLASHALG = 2,
         ALGO_TYPE_3 = 3,
@@ -29,7 +30,8 @@ public:
     };
     static const u32 ALGO_TYPE_POOL_BIT = 0x80000000u;
 
-    enum ALG_SUPPORT_QUERY_E {
+    // The host may ask any value; a fixed type keeps every value representable.
+    enum ALG_SUPPORT_QUERY_E : u32 {
         ALG_SUPPORT_IMAGE_PAGING = 0,
         ALG_SUPPORT_TS = 2
     };
