@@ -146,12 +146,12 @@ void NandPart::AddressCycle(u8 addr) {
         default: {
             // A page address: the column must lie in the page, the row in the array.
             const u32 column_byte = Column() * m_geo.BusBytes();
-            if (column_byte >= m_geo.PageBytes())
+            m_pos = column_byte;
+            m_past_end_noted = column_byte >= m_geo.PageBytes();  // one record per sequence
+            if (m_past_end_noted)
                 Record(NandProtocolFault::Kind::ColumnBeyondPage, "column %u beyond the page of %u bytes", Column(),
                        m_geo.PageBytes());
             RowInRange(Row(false), m_setup_otp);
-            m_pos = column_byte;
-            m_past_end_noted = false;
             return;
         }
     }
@@ -312,7 +312,7 @@ void NandPart::ConfirmRead() {
     m_reg_loaded = true;
     m_out = Out::Page;
     m_pos = col * m_geo.BusBytes();
-    m_past_end_noted = false;
+    m_past_end_noted = m_pos >= m_geo.PageBytes();
     StartBusy(m_time.read_ns);
 }
 
