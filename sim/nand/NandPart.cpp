@@ -71,8 +71,7 @@ void NandPart::CommandCycle(u8 cmd) {
             m_out = Out::Status;
             return;
         case CMD_RESET:
-            m_setup = NO_SETUP;
-            m_addr.clear();
+            EndSetup();
             m_out = Out::None;
             m_reg_loaded = false;
             m_fail = false;
@@ -122,15 +121,14 @@ void NandPart::AddressCycle(u8 addr) {
     switch (m_setup) {
         case CMD_READ_ID:
             m_id_addr = addr;
-            m_setup = NO_SETUP;
+            EndSetup();
             m_out = Out::Id;
             m_pos = 0;
             return;
         case CMD_GET_FEATURES: {
             auto it = m_features.find(addr);
             m_feat_bytes = it == m_features.end() ? std::array<u8, 4>{} : it->second;
-            m_setup = NO_SETUP;
-            m_addr.clear();
+            EndSetup();
             m_out = Out::Feature;
             m_pos = 0;
             StartBusy(m_time.feature_ns);
@@ -238,8 +236,7 @@ void NandPart::AbandonSetup(u8 next_cmd) {
     // status and return with 00h without ever reading.
     if (m_setup != NO_SETUP && m_setup != CMD_READ && m_setup != CMD_OTP_READ)
         Record(NandProtocolFault::Kind::BadSequence, "command %02Xh interrupts the %02Xh sequence", next_cmd, m_setup);
-    m_setup = NO_SETUP;
-    m_addr.clear();
+    EndSetup();
 }
 
 u32 NandPart::ExpectedAddressCycles() const {
@@ -276,34 +273,36 @@ bool NandPart::RowInRange(u32 row, bool otp) {
     return false;
 }
 
-void NandPart::ConfirmRead() {
-    if (m_setup != CMD_READ && m_setup != CMD_OTP_READ) {
-        AbandonSetup(CMD_READ_CONFIRM);
-        Record(NandProtocolFault::Kind::BadSequence, "30h without a read command");
-        return;
+bool NandPart::Confirm(u8 confirm, std::initializer_list<int> setups, const char* what) {
+    if (std::find(setups.begin(), setups.end(), m_setup) == setups.end()) {
+        Record(NandProtocolFault::Kind::BadSequence, "%02Xh without %s", confirm, what);
+    } else if (m_addr.size() != ExpectedAddressCycles()) {
+        Record(NandProtocolFault::Kind::BadSequence, "%02Xh after %zu address cycles, expected %u", confirm,
+               m_addr.size(), ExpectedAddressCycles());
+    } else {
+        return true;
     }
+    EndSetup();
+    return false;
+}
+
+void NandPart::EndSetup() {
+    m_setup = NO_SETUP;
+    m_addr.clear();
+}
+
+void NandPart::ConfirmRead() {
     u32 row = m_last_row, col = m_last_col;
     bool otp = m_last_otp;
-    if (m_addr.empty() && m_setup == CMD_READ) {
-        // 00h 30h after a read reads the same page again.
-        if (!m_have_last) {
-            m_setup = NO_SETUP;
-            Record(NandProtocolFault::Kind::BadSequence, "30h without an address");
-            return;
-        }
-    } else if (m_addr.size() != ExpectedAddressCycles()) {
-        Record(NandProtocolFault::Kind::BadSequence, "30h after %zu address cycles, expected %u", m_addr.size(),
-               ExpectedAddressCycles());
-        m_setup = NO_SETUP;
-        m_addr.clear();
-        return;
-    } else {
+    // 00h 30h right after a read reads the same page again.
+    const bool again = m_setup == CMD_READ && m_addr.empty() && m_have_last;
+    if (!again) {
+        if (!Confirm(CMD_READ_CONFIRM, {CMD_READ, CMD_OTP_READ}, "a read command")) return;
         row = Row(false);
         col = Column();
         otp = m_setup_otp;
     }
-    m_setup = NO_SETUP;
-    m_addr.clear();
+    EndSetup();
     LoadRegister(row, otp);
     m_last_row = row;
     m_last_col = col;
@@ -318,22 +317,10 @@ void NandPart::ConfirmRead() {
 
 void NandPart::ConfirmProgram() {
     const int setup = m_setup;
-    if (setup != CMD_PROGRAM && setup != CMD_OTP_PROGRAM && setup != CMD_OTP_PROTECT) {
-        AbandonSetup(CMD_PROGRAM_CONFIRM);
-        Record(NandProtocolFault::Kind::BadSequence, "10h without a program command");
-        return;
-    }
-    if (m_addr.size() != ExpectedAddressCycles()) {
-        Record(NandProtocolFault::Kind::BadSequence, "10h after %zu address cycles, expected %u", m_addr.size(),
-               ExpectedAddressCycles());
-        m_setup = NO_SETUP;
-        m_addr.clear();
-        return;
-    }
+    if (!Confirm(CMD_PROGRAM_CONFIRM, {CMD_PROGRAM, CMD_OTP_PROGRAM, CMD_OTP_PROTECT}, "a program command")) return;
     const u32 row = Row(false);
     const bool otp = m_setup_otp;
-    m_setup = NO_SETUP;
-    m_addr.clear();
+    EndSetup();
     if (m_faults.write_protect) return;  // ignored: no busy period, status shows the protection
     u32 programs = 0;
     if (row >= (otp ? m_geo.OtpRows() : m_geo.Rows())) {
@@ -367,21 +354,9 @@ void NandPart::ConfirmProgram() {
 }
 
 void NandPart::ConfirmErase() {
-    if (m_setup != CMD_ERASE) {
-        AbandonSetup(CMD_ERASE_CONFIRM);
-        Record(NandProtocolFault::Kind::BadSequence, "D0h without an erase command");
-        return;
-    }
-    if (m_addr.size() != ExpectedAddressCycles()) {
-        Record(NandProtocolFault::Kind::BadSequence, "D0h after %zu address cycles, expected %u", m_addr.size(),
-               ExpectedAddressCycles());
-        m_setup = NO_SETUP;
-        m_addr.clear();
-        return;
-    }
+    if (!Confirm(CMD_ERASE_CONFIRM, {CMD_ERASE}, "an erase command")) return;
     const u32 row = Row(true);
-    m_setup = NO_SETUP;
-    m_addr.clear();
+    EndSetup();
     if (m_faults.write_protect) return;
     const u32 block = row / m_geo.pages_per_block;
     if (OtpMode()) {
@@ -398,8 +373,7 @@ void NandPart::ConfirmErase() {
 
 void NandPart::ApplyFeature() {
     m_features[m_feat_addr] = m_feat_bytes;
-    m_setup = NO_SETUP;
-    m_addr.clear();
+    EndSetup();
     StartBusy(m_time.feature_ns);
 }
 
@@ -546,8 +520,7 @@ void NandPart::StartBusy(u64 ns) {
 
 void NandPart::PowerCycle() {
     m_features.clear();
-    m_setup = NO_SETUP;
-    m_addr.clear();
+    EndSetup();
     m_out = Out::None;
     m_reg_loaded = false;
     m_have_last = false;

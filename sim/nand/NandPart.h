@@ -4,6 +4,7 @@
 // record of protocol faults that expose a driver that breaks the part's rules.
 #pragma once
 #include <array>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <memory>
@@ -106,6 +107,8 @@ private:
     u32 Column() const;
     u32 Row(bool row_only) const;
     bool RowInRange(u32 row, bool otp);
+    bool Confirm(u8 confirm, std::initializer_list<int> setups, const char* what);
+    void EndSetup();
     void ConfirmRead();
     void ConfirmProgram();
     void ConfirmErase();
