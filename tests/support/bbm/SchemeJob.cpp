@@ -188,6 +188,17 @@ BadBlockMgr& SchemeJob::Build(u32 schemeId) {
     BadBlockMgr::GetAllBBSchemes();
     m_params = m_g.Params(&host);
     m_scheme = BadBlockMgr::Construct(&m_params, nullptr);
+    return Start();
+}
+
+BadBlockMgr& SchemeJob::Build(BadBlockMgr::ConstructFn construct) {
+    BadBlockMgr::GetAllBBSchemes();
+    m_params = m_g.Params(&host);
+    m_scheme = construct(&m_params);
+    return Start();
+}
+
+BadBlockMgr& SchemeJob::Start() {
     m_scheme->GetBadBlockMarkOffset();
     m_scheme->Initialize();
     m_scheme->NewImageDataNotify();

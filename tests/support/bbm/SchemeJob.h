@@ -123,6 +123,8 @@ public:
     static std::vector<u8> PatternImage(const SchemeGeometry& g, u32 blocks);
 
     BadBlockMgr& Build(u32 schemeId);
+    // The same with a scheme that is not registered, e.g. &BadBlockMgr::ConstructScheme<MyClass, 0>.
+    BadBlockMgr& Build(BadBlockMgr::ConstructFn construct);
     void PowerUp(const std::vector<u8>& badBlocks);
     int Erase();
     int Program();
@@ -171,6 +173,7 @@ private:
     int m_mark_page_len = 0;
     std::vector<u32> m_preprog_taken;
 
+    BadBlockMgr& Start();
     u8 ActiveDuts();
     bool Selected(int kind, u32 sector);
     ImagePageInfo WholeWindow(std::vector<u8>& bytes);
