@@ -4,7 +4,8 @@ add_executable(test_standalone_${sname}
   ${CMAKE_SOURCE_DIR}/bbm/BadBlockMgr.cpp
   ${CMAKE_SOURCE_DIR}/bbm/BBRegistry.cpp
   ${CMAKE_SOURCE_DIR}/bbm/BBSchemeOrder.cpp
-  ${CMAKE_SOURCE_DIR}/platform/LM_Phapi.cpp)
+  ${CMAKE_SOURCE_DIR}/platform/LM_Phapi.cpp
+  ${NANDALG_TEST_STUBS})
 target_include_directories(test_standalone_${sname} PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(test_standalone_${sname} PRIVATE nandalg_sim GTest::gtest_main)
 add_test(NAME test_standalone_${sname} COMMAND test_standalone_${sname})
