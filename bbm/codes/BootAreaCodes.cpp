@@ -14,7 +14,7 @@ constexpr codes::AddressParityCode kSectorCode{512, 9, kSectorOrder, sizeof kSec
 constexpr u8 kSpareOrder[] = {4, 0, 1, 2, 3};
 constexpr codes::AddressParityCode kSpareCode{3, 2, kSpareOrder, sizeof kSpareOrder};
 
-// The generator as the boot ROM documents it, the coefficient of x^0 first.
+// The generator as a text of coefficients, x^0 first; checked against the BCH construction.
 constexpr std::string_view kMx51Generator =
     "110001001101111100100011101000111000001011100001110010000011000011011110000001110010100010011111101010001";
 

@@ -50,8 +50,7 @@ protected:
     virtual void OtherPageData(u32 /*blk*/, u32 /*page*/, DATA_MODE_E& /*mode*/, u8* /*data*/[4]) {}
 
     u8* Copy(u32 index) const { return m_ws + m_layout.copy_bytes * index; }
-    // The main part and the reserve: logical blocks below this are the main part's and
-    // the reserve's first blocks, D - M - 4 is the reserve's first.
+    // D - M - 4: the reserve's first logical block; the main part lies below it.
     u32 ReserveStart() const { return m_dev_blocks - m_blk_bad_max - kBootBlocks; }
     u32 EntryBlockRaw(u32 i) const;
     // The record fields every boot-area scheme writes: block field, bad count, entries.
