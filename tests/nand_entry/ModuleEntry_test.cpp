@@ -86,6 +86,7 @@ TEST_F(ModuleEntry, StartRegistersTheHostAndAnswersWithTheAlgorithmsQXAlgorithmP
     // The pool's only block is the whole object; the host gets the part behind its image-paging part.
     ASSERT_EQ(LM_Phapi::AlignedBufCount(), 1);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(alg) - LM_Phapi::AlignedBufBoundary(0), sizeof(AlgImagePaging));
+    EXPECT_TRUE(testsupport::WaitForConsole(kSent));
     EXPECT_EQ(Console(), std::string("QXAlgorithm Constructed\n") + kReceived + kSent);
 }
 
