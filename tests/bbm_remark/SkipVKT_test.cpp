@@ -162,6 +162,22 @@ TEST(SkipVKT, TwoAreasOnOnePageCodeItAsOneDoes) {
     EXPECT_EQ(once, twice);
 }
 
+TEST(SkipVKT, EachOfTheEightAreasIsCoded) {
+    SchemeJob job(Part2k());
+    std::vector<Area> areas;
+    PageSet want;
+    for (u32 p = 0; p < 8; ++p) {
+        areas.push_back({(p % 4) * kBlockWords + 2048 * (10 + p), 0});
+        want.insert({p % 4, 10 + p});
+    }
+    SetAreas(job, areas);
+    job.Build(kId);
+    job.PowerUp({});
+    job.Program();
+    EXPECT_EQ(ChangedPages(job, 1), want);
+    EXPECT_EQ(job.Device(1).Page(3, 17), Coded(job.ImagePage(3, 17)));
+}
+
 TEST(SkipVKT, EverySettingIsRequired) {
     for (const std::string name : {"VKT Partition 1 Start", "VKT Partition 8 Size", "VKT Partition 3 Size"}) {
         SchemeJob job(Part2k());
