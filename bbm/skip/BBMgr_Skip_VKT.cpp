@@ -16,7 +16,8 @@ const char* const BBMgr_Skip_VKT::kSizeNames[kAreas] = {
     "VKT Partition 5 Size", "VKT Partition 6 Size", "VKT Partition 7 Size", "VKT Partition 8 Size"};
 
 BBMgr_Skip_VKT::~BBMgr_Skip_VKT() {
-    DebugPrint("BBMgr_Skip_VKT: dtor\n");
+    // This scheme prints its base's line, then the base prints its own.
+    DebugPrint("BBMgr_Skip: dtor\n");
     if (m_page_buf != nullptr) m_flashapi_p->MemFree(m_page_buf);
     m_page_buf = nullptr;
 }
