@@ -224,41 +224,29 @@ void* StdNand::operator new(std::size_t, void* where) { return where; }
 void StdNand::operator delete(void*, void*) {}
 void StdNand::operator delete(void* p) { ::operator delete(p); }
 
-namespace {
-
-// A pool block of the class's size and the object built in it; null without a block.
-template <class T, class... Args>
-T* PoolCreate(Args... args) {
-    void* block = LM_Phapi::AlignedBufGet(sizeof(T));
-    if (block == nullptr) return nullptr;
-    return new (block) T(args...);
-}
-
-}  // namespace
-
 StdNand* StdNand::CreateObj(DEVPARMS* parms, DEVPINS* pins, DEVSECTORS* sectors, StdNandParams* params,
                             bool use8BitBBMark) {
-    return PoolCreate<StdNand>(parms, pins, sectors, params, use8BitBBMark);
+    return AlignedBufCreate<StdNand>(parms, pins, sectors, params, use8BitBBMark);
 }
 
 StdNand* StdNand::CreateObj(DEVPARMS* parms, DEVPINS* pins, DEVSECTORS* sectors, StdNandParamsPins* params,
                             u32 dieStart, u32 dieImgStart, u32 dieEnd, u32 dieImgEnd, u32 wholeMax,
                             bool use8BitBBMark) {
-    return PoolCreate<StdNand>(parms, pins, sectors, params, dieStart, dieImgStart, dieEnd, dieImgEnd, wholeMax,
+    return AlignedBufCreate<StdNand>(parms, pins, sectors, params, dieStart, dieImgStart, dieEnd, dieImgEnd, wholeMax,
                                use8BitBBMark);
 }
 
 StdNand* StdNand::CreateObj(DEVPARMS* parms, DEVPINS* pins, DEVSECTORS* sectors, StdNandParamsPins* params,
                             NAND_OTP_Info* otp, u32 dieStart, u32 dieImgStart, u32 dieEnd, u32 dieImgEnd,
                             u32 wholeMax, bool use8BitBBMark) {
-    return PoolCreate<StdNand>(parms, pins, sectors, params, otp, dieStart, dieImgStart, dieEnd, dieImgEnd,
+    return AlignedBufCreate<StdNand>(parms, pins, sectors, params, otp, dieStart, dieImgStart, dieEnd, dieImgEnd,
                                wholeMax, use8BitBBMark);
 }
 
 StdNand* StdNand::CreateObj(DEVPARMS* parms, DEVPINS* pins, DEVSECTORS* sectors, StdNandParamsPins* params,
                             NAND_OTP_Info* otp, NandDieInfo* dies, u32 dieStart, u32 dieImgStart, u32 dieEnd,
                             u32 dieImgEnd, u32 wholeMax, bool use8BitBBMark) {
-    return PoolCreate<StdNand>(parms, pins, sectors, params, otp, dies, dieStart, dieImgStart, dieEnd, dieImgEnd,
+    return AlignedBufCreate<StdNand>(parms, pins, sectors, params, otp, dies, dieStart, dieImgStart, dieEnd, dieImgEnd,
                                wholeMax, use8BitBBMark);
 }
 
@@ -266,7 +254,7 @@ StdNand* StdNand::CreateObj(DEVPARMS* parms, DEVPINS* pins, DEVSECTORGROUPS* gro
                             NAND_OTP_Info* otp, NandDieInfo* dies, DEVPARMS_64* parms64, ALGO_TYPE_E type,
                             u64 dieStart, u64 dieImgStart, u64 dieEnd, u64 dieImgEnd, u64 wholeMax,
                             bool use8BitBBMark) {
-    return PoolCreate<StdNand>(parms, pins, groups, params, otp, dies, parms64, type, dieStart, dieImgStart, dieEnd,
+    return AlignedBufCreate<StdNand>(parms, pins, groups, params, otp, dies, parms64, type, dieStart, dieImgStart, dieEnd,
                                dieImgEnd, wholeMax, use8BitBBMark);
 }
 
@@ -274,7 +262,7 @@ StdNand_MT29FOTP* StdNand_MT29FOTP::CreateObj(DEVPARMS* parms, DEVPINS* pins, DE
                                               StdNandParamsPins* params, NAND_OTP_Info* otp, u32 dieStart,
                                               u32 dieImgStart, u32 dieEnd, u32 dieImgEnd, u32 wholeMax,
                                               bool use8BitBBMark) {
-    return PoolCreate<StdNand_MT29FOTP>(parms, pins, sectors, params, otp, dieStart, dieImgStart, dieEnd,
+    return AlignedBufCreate<StdNand_MT29FOTP>(parms, pins, sectors, params, otp, dieStart, dieImgStart, dieEnd,
                                         dieImgEnd, wholeMax, use8BitBBMark);
 }
 
@@ -282,7 +270,7 @@ StdNand_MT29FOTP* StdNand_MT29FOTP::CreateObj(DEVPARMS* parms, DEVPINS* pins, DE
                                               StdNandParamsPins* params, NAND_OTP_Info* otp, NandDieInfo* dies,
                                               u32 dieStart, u32 dieImgStart, u32 dieEnd, u32 dieImgEnd,
                                               u32 wholeMax, bool use8BitBBMark) {
-    return PoolCreate<StdNand_MT29FOTP>(parms, pins, sectors, params, otp, dies, dieStart, dieImgStart, dieEnd,
+    return AlignedBufCreate<StdNand_MT29FOTP>(parms, pins, sectors, params, otp, dies, dieStart, dieImgStart, dieEnd,
                                         dieImgEnd, wholeMax, use8BitBBMark);
 }
 
@@ -291,7 +279,7 @@ StdNand_MT29FOTP* StdNand_MT29FOTP::CreateObj(DEVPARMS* parms, DEVPINS* pins, DE
                                               DEVPARMS_64* parms64, ALGO_TYPE_E type, u64 dieStart,
                                               u64 dieImgStart, u64 dieEnd, u64 dieImgEnd, u64 wholeMax,
                                               bool use8BitBBMark) {
-    return PoolCreate<StdNand_MT29FOTP>(parms, pins, groups, params, otp, dies, parms64, type, dieStart,
+    return AlignedBufCreate<StdNand_MT29FOTP>(parms, pins, groups, params, otp, dies, parms64, type, dieStart,
                                         dieImgStart, dieEnd, dieImgEnd, wholeMax, use8BitBBMark);
 }
 

@@ -40,14 +40,14 @@ extern u16 default_BBmark_16bitsmallpage[DEFAULT_BBMARK_ENTRIES];
 
 class StdNand : public FlashAlg64 {
 public:
-    static const int NUM_DUTS = 4;
-    static const int MAX_EXTRA_IDS = 10;
-    static const int MAX_ADDR_CYCLES = 5;
+    static constexpr int NUM_DUTS = 4;
+    static constexpr int MAX_EXTRA_IDS = 10;
+    static constexpr int MAX_ADDR_CYCLES = 5;
     // File name of every error this algorithm raises.
     static const char* const FILE_NAME;
 
     // On-die ECC state that matches no DUT mask: the next SetChipECC always sends.
-    static const u8 CHIP_ECC_UNKNOWN = 0xF0;
+    static constexpr u8 CHIP_ECC_UNKNOWN = 0xF0;
 
     // ---- construction (StdNand.cpp)
     // Full form.
