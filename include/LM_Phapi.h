@@ -2,6 +2,7 @@
 // gang and single-socket modes, FPGA access wait states, per-DUT failure status and
 // the aligned buffer pool. One object, theLM_Phapi; its state is module-wide.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <utility>
@@ -20,6 +21,10 @@ struct SocketFailStatusEntry {
 
 // An aligned-pool block is asked for by tag, so placement new picks the pool.
 enum ALIGNED_BUF_E { ALIGNED_BUF };
+// new (ALIGNED_BUF) T(...): a pool block, or null (no constructor runs) when the pool
+// refuses before a host exists. The delete form releases the newest block.
+void* operator new(std::size_t size, ALIGNED_BUF_E) noexcept;
+void operator delete(void* p, ALIGNED_BUF_E) noexcept;
 
 class LM_Phapi {
 public:

@@ -155,7 +155,7 @@ bool LM_Phapi::ActiveReadSocketGet(u16* socket) {
 
 void LM_Phapi::SetGangSktMode(u16 mask) {
     if (mask > 15) {
-        ExcErrorMsg(39, __LINE__, kFile, nullptr);
+        ExceptionThrow(39, __LINE__, kFile, nullptr);
         return;
     }
     m_socket_mode.ClearBits(fpga::SKTMODE_SINGLE);
@@ -166,7 +166,7 @@ void LM_Phapi::SetGangSktMode(u16 mask) {
 
 void LM_Phapi::SetSingleSktMode(u16 n) {
     if (n > 4) {
-        ExcErrorMsg(39, __LINE__, kFile, nullptr);
+        ExceptionThrow(39, __LINE__, kFile, nullptr);
         return;
     }
     m_socket_mode.SetBits(fpga::SKTMODE_SINGLE);
@@ -181,20 +181,20 @@ void LM_Phapi::SetSingleSktMode(u16 n) {
 
 void LM_Phapi::SetFPGAAccessWS(int ws) {
     if (m_board_type == 0) {
-        ExcErrorMsg(37, __LINE__, kFile, "unknown Controller Board type");
+        ExceptionThrow(37, __LINE__, kFile, "unknown Controller Board type");
         return;
     }
     u32 value;
     if (ws == -1) {
         if (m_saved_ws > 15) {
-            ExcErrorMsg(39, __LINE__, kFile, nullptr);
+            ExceptionThrow(39, __LINE__, kFile, nullptr);
             return;
         }
         value = m_saved_ws;
     } else if (ws >= 0 && ws <= 15) {
         value = static_cast<u32>(ws);
     } else {
-        ExcErrorMsg(39, __LINE__, kFile, nullptr);
+        ExceptionThrow(39, __LINE__, kFile, nullptr);
         return;
     }
     regio::Reg32 orx(m_board_type == 1 ? memctl::OR3 : memctl::OR0);
@@ -225,11 +225,11 @@ void LM_Phapi::SocketFailStatusClear() {
 
 void LM_Phapi::SocketFailStatusGet(int dut, AlgorithmTypes::DEV_OP_E& op, u64& address) {
     if (dut < 0) {
-        ExcErrorMsg(32, __LINE__, kFile, "assert failed: nDUT>=0");
+        ExceptionThrow(32, __LINE__, kFile, "assert failed: nDUT>=0");
         return;
     }
     if (dut >= MAX_SOCKET_NUM) {
-        ExcErrorMsg(32, __LINE__, kFile, "assert failed: nDUT<MAX_SOCKET_NUM");
+        ExceptionThrow(32, __LINE__, kFile, "assert failed: nDUT<MAX_SOCKET_NUM");
         return;
     }
     op = SocketFailStatus[dut].op;
@@ -322,6 +322,10 @@ void* LM_Phapi::AlignedBufGet(u32 size) {
     pPsElements[pPSCurPtrNum] = end;
     return reinterpret_cast<void*>(start);
 }
+
+void* operator new(std::size_t size, ALIGNED_BUF_E) noexcept { return LM_Phapi::AlignedBufGet(static_cast<u32>(size)); }
+
+void operator delete(void* p, ALIGNED_BUF_E) noexcept { LM_Phapi::AlignedBufFree(p); }
 
 void LM_Phapi::AlignedBufFree(void* p) {
     // Releases come newest first; the pointer is not consulted.

@@ -71,6 +71,15 @@ u32 SimBus::Access(bool write, int width, u32 addr, u32 value) {
     return result;
 }
 
+u32 SimBus::Peek(u32 addr, int width) {
+    BusDevice* dev = Find(addr);
+    return dev ? dev->Read(addr, width) : 0;
+}
+
+void SimBus::Poke(u32 addr, int width, u32 value) {
+    if (BusDevice* dev = Find(addr)) dev->Write(addr, width, value);
+}
+
 SimBus& TheBus() {
     static SimBus bus;
     return bus;

@@ -78,6 +78,11 @@ public:
     void Write16(u32 addr, u16 v) override { Access(true, 2, addr, v); }
     void Write32(u32 addr, u32 v) override { Access(true, 4, addr, v); }
 
+    // The platform's own side-channel to a device (the host firmware setting a register):
+    // not traced, not counted, no hook; 0 from an unmapped address.
+    u32 Peek(u32 addr, int width);
+    void Poke(u32 addr, int width, u32 value);
+
     // Trace of accesses while enabled.
     void TraceStart() { m_trace.clear(); m_tracing = true; }
     std::vector<BusAccess> TraceStop() { m_tracing = false; return std::move(m_trace); }

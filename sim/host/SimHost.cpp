@@ -7,9 +7,20 @@
 #include "fpga_regs.h"
 #include "sim/bus/SimBus.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define HOST_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define HOST_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define HOST_POISON(p, n) ((void)(p), (void)(n))
+#define HOST_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 namespace sim {
 
 namespace {
+const size_t kQuarantineBytes = 64u << 20;
+
 std::string ErrorWhat(u32 c, u16 l, const std::string& f, const char* t) {
     return "host error " + std::to_string(c) + " at " + f + " line " + std::to_string(l) + (t ? std::string(": ") + t : "");
 }
@@ -24,7 +35,34 @@ SimHost::SimHost() {
 }
 
 SimHost::~SimHost() {
-    for (void* p : m_allocs) std::free(p);
+    for (auto& a : m_allocs) std::free(a.first);
+    ReleaseQuarantine(0);
+}
+
+size_t SimHost::LiveBytes() const {
+    size_t n = 0;
+    for (const auto& a : m_allocs) n += a.second;
+    return n;
+}
+
+void SimHost::ReleaseQuarantine(size_t keep_bytes) {
+    while (m_quarantine_bytes > keep_bytes && !m_quarantine.empty()) {
+        auto [p, size] = m_quarantine.front();
+        m_quarantine.pop_front();
+        m_quarantine_bytes -= size;
+        m_freed.erase(p);
+        HOST_UNPOISON(p, size);
+        std::free(p);
+    }
+}
+
+std::optional<HostError> SimHost::RunOperation(const std::function<void()>& op) {
+    try {
+        op();
+    } catch (const HostError& e) {
+        return e;
+    }
+    return std::nullopt;
 }
 
 void SimHost::SetString(const std::string& name, const std::string& s) {
@@ -135,7 +173,10 @@ void* SimHost::MemAlloc(u32 size) {
     ++m_alloc_calls;
     if (m_fail_alloc_from > 0 && m_alloc_calls >= m_fail_alloc_from) return nullptr;
     void* p = std::malloc(size ? size : 1);
-    if (p) m_allocs.insert(p);
+    if (p) {
+        m_allocs[p] = size;
+        m_freed.erase(p);
+    }
     return p;
 }
 
@@ -143,11 +184,17 @@ void SimHost::MemFree(void* p) {
     if (p == nullptr) return;
     auto it = m_allocs.find(p);
     if (it == m_allocs.end()) {
-        m_mem_faults.push_back("MemFree of a pointer the host did not hand out (or freed twice)");
+        m_mem_faults.push_back(m_freed.count(p) ? "MemFree of a pointer freed twice"
+                                                : "MemFree of a pointer the host did not hand out");
         return;
     }
+    u32 size = it->second ? it->second : 1;
     m_allocs.erase(it);
-    std::free(p);
+    HOST_POISON(p, size);
+    m_quarantine.emplace_back(p, size);
+    m_quarantine_bytes += size;
+    m_freed.insert(p);
+    ReleaseQuarantine(kQuarantineBytes);
 }
 
 int SimHost::SFValueGet(const char* name, u32* value) {
@@ -183,12 +230,13 @@ void SimHost::ExceptionThrow(u32 code, u16 line, const char* file, const char* m
     throw e;
 }
 
+// The firmware's own write to the socket control register: not a module bus access.
 void SimHost::SocketToFpga(int socket, bool active) {
     u32 addr = HWRegAddrGet(fpga::REG_SOCKET_CTRL);
     SimBus& bus = TheBus();
-    u16 bit = static_cast<u16>(1u << (fpga::SKTCTRL_ACTIVE_SHIFT + (4 - socket)));
-    u16 v = bus.Read16(addr);
-    bus.Write16(addr, active ? static_cast<u16>(v | bit) : static_cast<u16>(v & ~bit));
+    u32 bit = 1u << (fpga::SKTCTRL_ACTIVE_SHIFT + (4 - socket));
+    u32 v = bus.Peek(addr, 2);
+    bus.Poke(addr, 2, active ? (v | bit) : (v & ~bit));
 }
 
 void SimHost::SocketStateSet(int state, int socket) {

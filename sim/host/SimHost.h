@@ -3,8 +3,10 @@
 // and to observe: settings, event log, memory, image, sector selection, socket state,
 // failure records with a configurable answer, stop requests and register addresses.
 #pragma once
+#include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -49,8 +51,10 @@ public:
     void ClearEventLog() { m_evtlog.clear(); }
     bool EventLogContains(const std::string& needle) const;
 
-    // ---- memory
+    // ---- memory. Freed blocks stay poisoned in a quarantine for a while, so a second
+    // MemFree is told apart from a pointer the host never handed out.
     size_t LiveAllocations() const { return m_allocs.size(); }
+    size_t LiveBytes() const;
     const std::vector<std::string>& MemoryFaults() const { return m_mem_faults; }
     void FailAllocationsFrom(long n) { m_fail_alloc_from = n; }  // n-th call on fails (-1: never)
     void SetWorkSpace(u32 size) { m_workspace.assign(size, 0); }
@@ -74,7 +78,8 @@ public:
     // ---- failures and stop
     const std::vector<MisCompareRecord>& MisCompares() const { return m_miscompares; }
     void ClearMisCompares() { m_miscompares.clear(); }
-    // Answer of MisCompare: go on (1) always, or stop (0) from the n-th call on (1-based).
+    // Answer of MisCompare: go on (1) always (n = -1, the default), or stop (0) from the
+    // n-th call on (1-based; n = 1: stop at once).
     void StopAtMisCompare(long n) { m_stop_at = n; }
     // A failed socket leaves the job (state 4) while others remain, as a programmer does.
     void SetTakeFailedSocketsOut(bool on) { m_take_out = on; }
@@ -83,6 +88,8 @@ public:
 
     // ---- errors
     const std::vector<HostError>& Errors() const { return m_errors; }
+    // Calls one operation as the firmware does: a host error ends it and is returned.
+    std::optional<HostError> RunOperation(const std::function<void()>& op);
 
     // ---- sockets, supplies, pins
     int SocketState(int socket) const { return m_socket_state[socket - 1]; }
@@ -149,7 +156,12 @@ private:
     std::map<std::string, std::vector<u8>> m_data;
     std::vector<std::string> m_value_reads;
     std::vector<std::string> m_evtlog;
-    std::set<void*> m_allocs;
+    void ReleaseQuarantine(size_t keep_bytes);
+
+    std::map<void*, u32> m_allocs;
+    std::deque<std::pair<void*, u32>> m_quarantine;
+    std::set<void*> m_freed;
+    size_t m_quarantine_bytes = 0;
     std::vector<std::string> m_mem_faults;
     long m_alloc_calls = 0;
     long m_fail_alloc_from = -1;

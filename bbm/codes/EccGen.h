@@ -1,0 +1,29 @@
+// Hamming codes that the schemes write next to the pages they generate: the 24-bit code over
+// 512 bytes in three forms, and the 16-byte spare image of a page of 16-bit words.
+#pragma once
+#include "types.h"
+
+// Last result of EccGen3 or make_ecc_512; the schemes copy it into their spare areas.
+extern u8 ecc_gen[3];
+
+// The 512-byte code of data[0..511] into ecc_gen, complemented when asked (the SmartMedia
+// form, in which erased and all-zero pages both give FF FF FF). The result is 0 and means nothing.
+int EccGen3(const u8* data, bool complemented);
+
+// The complemented 512-byte code into out[0..2]; ecc_gen is left alone.
+void EccGen_S(const u8* data, u8* out);
+
+// The plain 512-byte code into ecc_gen, over the page taken as big-endian 32-bit words with
+// each word's bytes reversed: byte i counts as data[i ^ 3].
+void make_ecc_512(const u8* data);
+
+// For each of 256 words w, its two bytes exchanged first: odd[i] = bits 15,13,..,1 of w,
+// even[i] = bits 14,12,..,0 of w, each as bits 7..0.
+void stream_split(const u16* words, u8* odd, u8* even);
+
+// The 16-byte spare image of two 256-byte streams; bytes 0-7, 14 and 15 are FFh, the code
+// bits are stored as computed.
+void yaffs_ECCCalculate(const u8* odd, const u8* even, u8* out);
+
+// stream_split of 256 words, then yaffs_ECCCalculate of the two streams into out[0..15].
+void EccGen_OZU6B(const u16* words, u8* out);

@@ -1,0 +1,42 @@
+// Line and column parities of a block of bytes, the engine of the Hamming codes that flash
+// drivers keep next to 256- and 512-byte sectors.
+#pragma once
+#include <array>
+#include <bit>
+
+#include "types.h"
+
+namespace codes {
+
+// Column parity table: entry b has bit 0 = parity of the 8 bits of b; bits 2/3 = parity of
+// bits 0,2,4,6 / 1,3,5,7; bits 4/5 = bits 0,1,4,5 / 2,3,6,7; bits 6/7 = bits 0-3 / 4-7
+// (column parities CP0 .. CP5); bit 1 = 0.
+constexpr std::array<u8, 256> MakeColumnParityTable() {
+    constexpr u8 kGroups[6] = {0x55, 0xAA, 0x33, 0xCC, 0x0F, 0xF0};
+    std::array<u8, 256> t{};
+    for (u32 b = 0; b < 256; ++b) {
+        auto parity = [](u32 v) { return std::popcount(v) & 1; };
+        u32 e = static_cast<u32>(parity(b));
+        for (int g = 0; g < 6; ++g) e |= static_cast<u32>(parity(b & kGroups[g])) << (g + 2);
+        t[b] = static_cast<u8>(e);
+    }
+    return t;
+}
+inline constexpr std::array<u8, 256> kColumnParity = MakeColumnParityTable();
+
+struct LineColumnParity {
+    u8 col;   // XOR of the column parity entries of all bytes (bit 0: parity of every bit)
+    u32 lp;   // bit j: parity of all bits of the bytes whose index has bit j set
+    u32 lpp;  // bit j: the same for the bytes whose index has bit j clear
+};
+
+// Over data[0 .. count-1], the byte at position k counting as index k ^ index_xor;
+// indices have index_bits bits.
+LineColumnParity ComputeLineColumnParity(const u8* data, u32 count, u32 index_bits, u32 index_xor = 0);
+
+// The 24-bit layout of the SmartMedia code with its 512-byte extension:
+// byte 0 = LP7..LP0, byte 1 = LP15..LP8, byte 2 = CP5..CP0 LP17 LP16, where LP(2j+1) is
+// lp bit j and LP(2j) is lpp bit j. With 8 index bits LP16/LP17 are 0.
+void PackSmartMedia(const LineColumnParity& p, u8* out, bool complemented);
+
+}  // namespace codes

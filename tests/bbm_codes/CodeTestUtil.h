@@ -1,0 +1,68 @@
+// Helpers of the code tests: hex strings, and the syndromes of a binary BCH codeword computed
+// from the field alone (its own power table, no part of the encoders).
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "types.h"
+
+namespace codetest {
+
+inline std::vector<u8> Bytes(std::string_view hex) {
+    std::vector<u8> out;
+    int hi = -1;
+    for (char c : hex) {
+        int v = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (v < 0) continue;
+        if (hi < 0) {
+            hi = v;
+        } else {
+            out.push_back(static_cast<u8>(hi << 4 | v));
+            hi = -1;
+        }
+    }
+    return out;
+}
+
+inline std::string Hex(const u8* p, std::size_t n) {
+    static const char* d = "0123456789ABCDEF";
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i) s += ' ';
+        s += d[p[i] >> 4];
+        s += d[p[i] & 15];
+    }
+    return s;
+}
+inline std::string Hex(const std::vector<u8>& v) { return Hex(v.data(), v.size()); }
+
+// GF(2^m) by repeated multiplication by x modulo the field polynomial.
+class PowerTable {
+public:
+    explicit PowerTable(u32 field_poly) {
+        int m = 0;
+        while (field_poly >> (m + 1)) ++m;
+        m_order = (1u << m) - 1;
+        m_pow.resize(m_order);
+        u32 a = 1;
+        for (u32 i = 0; i < m_order; ++i) {
+            m_pow[i] = a;
+            a <<= 1;
+            if (a >> m) a ^= field_poly;
+        }
+    }
+    // Syndromes S_1 .. S_count of the codeword whose nonzero coefficients are at `positions`.
+    std::vector<u32> Syndromes(const std::vector<u32>& positions, int count) const {
+        std::vector<u32> s(count, 0);
+        for (int i = 1; i <= count; ++i)
+            for (u32 p : positions) s[i - 1] ^= m_pow[(static_cast<u64>(i) * p) % m_order];
+        return s;
+    }
+
+private:
+    u32 m_order;
+    std::vector<u32> m_pow;
+};
+
+}  // namespace codetest

@@ -1,0 +1,101 @@
+// Throughput of each code, and the check bytes of one message for comparison with other coders.
+//   eccbench               one line per code: "code NAME MBps X"
+//   eccbench encode NAME   reads one message from standard input, prints its check bytes in hex
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "bbm/codes/BootRomBch.h"
+#include "bbm/codes/EccGen.h"
+
+namespace {
+
+struct Code {
+    const char* name;
+    u32 message_bytes;
+    u32 check_bytes;
+    void (*encode)(const u8* message, u8* check);
+};
+
+// Pages of 16-bit words as the target reads them from memory: big-endian.
+void Ozu6b(const u8* m, u8* check) {
+    u16 words[256];
+    for (u32 i = 0; i < 256; ++i) words[i] = static_cast<u16>(m[2 * i] << 8 | m[2 * i + 1]);
+    EccGen_OZU6B(words, check);
+}
+
+const Code kCodes[] = {
+    {"ecc512", 512, 3,
+     [](const u8* m, u8* c) {
+         EccGen3(m, false);
+         std::memcpy(c, ecc_gen, 3);
+     }},
+    {"ecc512sm", 512, 3, [](const u8* m, u8* c) { EccGen_S(m, c); }},
+    {"ecc512w", 512, 3,
+     [](const u8* m, u8* c) {
+         make_ecc_512(m);
+         std::memcpy(c, ecc_gen, 3);
+     }},
+    {"ozu6b", 512, 16, Ozu6b},
+    {"bootrom", 2080, 30, CalBootRomEcc},
+};
+
+const Code* Find(const char* name) {
+    for (const Code& c : kCodes)
+        if (std::strcmp(c.name, name) == 0) return &c;
+    return nullptr;
+}
+
+double Throughput(const Code& c) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<u8> message(c.message_bytes);
+    for (u32 i = 0; i < message.size(); ++i) message[i] = static_cast<u8>(i * 131 + 7);
+    std::vector<u8> check(c.check_bytes);
+    u64 bytes = 0;
+    const auto start = Clock::now();
+    double seconds = 0;
+    do {
+        for (int i = 0; i < 64; ++i) {
+            c.encode(message.data(), check.data());
+            message[i] ^= check[0];  // keep each round dependent on the last
+        }
+        bytes += 64ull * c.message_bytes;
+        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    } while (seconds < 0.25);
+    return static_cast<double>(bytes) / 1e6 / seconds;
+}
+
+int Encode(const char* name) {
+    const Code* c = Find(name);
+    if (!c) {
+        std::fprintf(stderr, "eccbench: no code named %s; codes:", name);
+        for (const Code& k : kCodes) std::fprintf(stderr, " %s", k.name);
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
+    std::vector<u8> message(c->message_bytes + 1);
+    const std::size_t n = std::fread(message.data(), 1, message.size(), stdin);
+    if (n != c->message_bytes) {
+        std::fprintf(stderr, "eccbench: %s takes a message of exactly %u bytes\n", c->name,
+                     static_cast<unsigned>(c->message_bytes));
+        return 2;
+    }
+    std::vector<u8> check(c->check_bytes);
+    c->encode(message.data(), check.data());
+    for (u8 b : check) std::printf("%02X", b);
+    std::printf("\n");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "encode") == 0) return Encode(argv[2]);
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: eccbench [encode NAME]\n");
+        return 2;
+    }
+    for (const Code& c : kCodes) std::printf("code %s MBps %.1f\n", c.name, Throughput(c));
+    return 0;
+}
