@@ -62,7 +62,8 @@ public:
     // A standard FPGA: the processor drives every cycle. edit changes the part's records
     // (copies) before the algorithm is built.
     explicit NandRig(u16 fpgaVersion = 0x0008, u8 revision = 0,
-                     const std::function<void(DEVPARMS&, StdNandParamsPins&)>& edit = nullptr) {
+                     const std::function<void(DEVPARMS&, StdNandParamsPins&)>& edit = nullptr,
+                     NandDieInfo* dies = nullptr) {
         StdNand::ResetForNewLoad();
         if (edit) edit(parms, params);
         env.fpga.SetVersion(fpgaVersion, revision);
@@ -71,7 +72,7 @@ public:
         // Built as the device entry builds it, from the part's records.
         using namespace DevEntry;
         alg = AlignedBufCreate<Probe>(&parms, &_pins, IntKovSectorGroups, &params, &nandotp_info,
-                                      static_cast<NandDieInfo*>(nullptr), &devparams,
+                                      dies, &devparams,
                                       AlgorithmTypes::ALGO_TYPE_STDNAND, u64(0), u64(0), u64(0), u64(0), u64(0),
                                       false);
         q = alg;

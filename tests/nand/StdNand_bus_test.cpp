@@ -280,4 +280,35 @@ TEST_F(BusTest, HardwareEccWantsAllDutsOnEveryBlock) {
     EXPECT_EQ(alg->QueryExpOnChipECCState(3), 0x0F);
 }
 
+TEST(BusTwoDies, TranslationSwitchingAndDieExistence) {
+    auto twoDies = [](DEVPARMS& d, StdNandParamsPins&) { d.flags_c = 0x100 | 0x1000; };  // SUBTRACT_STARTBLK
+    {
+        NandRig noTable(0x0008, 0, twoDies);
+        auto e = ExpectHostError([&] { noTable.Initialize(); });
+        EXPECT_EQ(e.text, "Error: No die info while die numbers > 1");
+    }
+    NandDieInfo dies[2] = {{0xDA, 8, 0, 1023, {}}, {0xDB, 8, 1024, 2047, {}}};
+    NandRig rig(0x0008, 0, twoDies, dies);
+    rig.Initialize();
+    EXPECT_TRUE(rig.LogHas("Disable TS as Multi-Dies not supported yet\n"));
+    nandtest::Probe* alg = rig.alg;
+    u32 given[4] = {5, 1030, 5, 1500}, die[4], idx[4];
+    alg->BlockNumTranslate(0xFFFFFFFF, given, die, idx);
+    EXPECT_EQ(std::vector<u32>(die, die + 4), (std::vector<u32>{5, 6, 5, 476}));
+    EXPECT_EQ(std::vector<u32>(idx, idx + 4), (std::vector<u32>{0, 1, 0, 1}));
+    EXPECT_EQ(alg->CheckDieExist(1, idx), 1);
+    u32 allOnOne[4] = {1, 1, 1, 1};
+    EXPECT_EQ(alg->CheckDieExist(0, allOnOne), 0);
+    EXPECT_EQ(alg->SwitchToDie(1, idx), 1);
+    EXPECT_EQ(alg->m_DutsOff, 0x5u);
+    EXPECT_EQ(theLM_Phapi.ActiveDUTMaskGet(), 0xA);
+    EXPECT_EQ(rig.parms.dev_id, 0xDB);
+    // While DUTs are out for the die switch, reports go on whatever the host answers.
+    rig.host().StopAtMisCompare(1);
+    EXPECT_EQ(alg->MisCompare(AlgorithmTypes::DEV_OP_PROGRAM, 0x2, 0x6000, 0), 1);
+    EXPECT_EQ(alg->SwitchToDie(0, nullptr), 1);
+    EXPECT_EQ(alg->m_DutsOff, 0u);
+    EXPECT_EQ(rig.parms.dev_id, 0xDA);
+}
+
 }  // namespace

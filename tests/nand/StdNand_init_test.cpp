@@ -14,9 +14,10 @@ class InitTest : public ::testing::Test {
 protected:
     void SetUp() override { Fresh(); }
     // One simulated programmer at a time: the pool and the bus are module-wide.
-    void Fresh(u16 fpgaVersion = 0x0008, u8 revision = 0) {
+    void Fresh(u16 fpgaVersion = 0x0008, u8 revision = 0,
+               const std::function<void(DEVPARMS&, StdNandParamsPins&)>& edit = nullptr) {
         rigp.reset();
-        rigp = std::make_unique<NandRig>(fpgaVersion, revision);
+        rigp = std::make_unique<NandRig>(fpgaVersion, revision, edit);
         alg = rigp->alg;
     }
     sim::SimHost& host() { return rigp->host(); }
@@ -280,6 +281,104 @@ TEST_F(InitTest, MarkStyleLines) {
     EXPECT_TRUE(LogHas("WARNNING! Use BBM specified BB mark style, this should normally only be for RE-PROGRAMMING!\n"));
     EXPECT_TRUE(LogHas("BBM Use BBMARK_DEFAULT BB mark style\n"));
     EXPECT_TRUE(NandRig::ConsoleHas("bad block detection is #1\n"));
+}
+
+TEST_F(InitTest, AddressStyleAboveSevenIsRefusedWhereTheEngineIsSetUp) {
+    auto style8 = [](DEVPARMS&, StdNandParamsPins& p) { p.ale_style = 8; };
+    Fresh(0x0008, 0, style8);
+    Initialize();  // the processor path never asks for the engine's address count
+    Fresh(0xF116, 3, style8);
+    auto e = InitError();
+    EXPECT_EQ(e.code, 552u);
+    EXPECT_EQ(e.text, "m_AleStyle invalid");
+}
+
+TEST_F(InitTest, StreamingLatchRulesLogTheirLinesAndNothingClearsTheLatch) {
+    struct Case {
+        const char* setting;
+        bool selectBlock0;
+        const char* line;
+    } cases[] = {
+        {"Skip Free Pages", false, "Disable TS as Skip Free Pages enabled.\n"},
+        {"Skip Last Free Space", false, "Disable TS as Skip Free Pages enabled.\n"},
+        {"Hardware ECC", true, "Disable TS as On-Chip ECC enabled.\n"},
+        {"Disable Turbo-Surge", false, "Disable TS as special feature disabled it\n"},
+    };
+    for (const Case& c : cases) {
+        Fresh();
+        EXPECT_EQ(bDisable_TS, 0) << c.setting;
+        Initialize();
+        EXPECT_EQ(bDisable_TS, 0) << c.setting;
+        host().SetValue(c.setting, 1);
+        if (c.selectBlock0) host().Select(1, 0, true);
+        Initialize();
+        EXPECT_EQ(bDisable_TS, 1) << c.setting;
+        EXPECT_TRUE(LogHas(c.line)) << c.setting;
+        // A later job without the reason keeps the latch.
+        host().EraseValue(c.setting);
+        host().ClearEventLog();
+        Initialize();
+        EXPECT_EQ(bDisable_TS, 1) << c.setting;
+        EXPECT_FALSE(LogHas(c.line)) << c.setting;
+    }
+}
+
+TEST_F(InitTest, OnChipEccRuleLooksAtSelectedBlocksOnly) {
+    host().SetValue("Hardware ECC", 1);
+    Initialize();  // nothing selected
+    EXPECT_EQ(bDisable_TS, 0);
+    host().Select(1, 2000, true);
+    Initialize();
+    EXPECT_EQ(bDisable_TS, 1);
+    int lines = 0;
+    for (const std::string& l : host().EventLog()) lines += l == "Disable TS as On-Chip ECC enabled.\n";
+    EXPECT_EQ(lines, 1);
+}
+
+TEST_F(InitTest, SupportQueries) {
+    Initialize();
+    void* out = &out;
+    EXPECT_TRUE(alg->IsSupported(AlgorithmTypes::ALG_SUPPORT_IMAGE_PAGING, &out));
+    EXPECT_EQ(out, nullptr);
+    EXPECT_FALSE(alg->IsSupported(static_cast<AlgorithmTypes::ALG_SUPPORT_QUERY_E>(1), nullptr));
+    EXPECT_FALSE(alg->IsSupported(AlgorithmTypes::ALG_SUPPORT_TS, nullptr));  // standard FPGA
+    // A streaming FPGA answers with the latch. Its engine set-up may not be in yet; the
+    // hardware object is identified before it.
+    Fresh(0xF117, 2);
+    try {
+        Initialize();
+    } catch (const sim::HostError& e) {
+        ASSERT_EQ(e.code, 33u) << e.what();
+    }
+    EXPECT_TRUE(alg->IsSupported(AlgorithmTypes::ALG_SUPPORT_TS, nullptr));
+    bDisable_TS = 1;
+    EXPECT_FALSE(alg->IsSupported(AlgorithmTypes::ALG_SUPPORT_TS, nullptr));
+}
+
+TEST_F(InitTest, MarkSettingsOnA16BitSmallPagePartRewriteTheSpecialArray) {
+    auto small16 = [](DEVPARMS& d, StdNandParamsPins& p) {
+        d.bus_width = 16;
+        d.bbmark_cfg = 0;
+        p.main_words = 256;
+        p.spare_words = 8;
+    };
+    Fresh(0x0008, 0, small16);
+    host().SetValue("BB: mark position", 5);
+    host().SetValue("BB: mark mask", 0xFF00);
+    Initialize();
+    EXPECT_EQ(alg->m_BadBlkmarkOffset, 5u);
+    EXPECT_EQ(alg->m_BBMarkCompMask, 0xFF00);
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(default_BBmark_16bitsmallpage[i], i == 5 ? 4 : 0) << i;
+    EXPECT_EQ(default_BBmark_16bitsmallpage[32], 15);
+    // A position past the spare area and the mask FFFFh change nothing.
+    Fresh(0x0008, 0, small16);
+    host().SetValue("BB: mark position", 8);
+    host().SetValue("BB: mark mask", 0xFFFF);
+    Initialize();
+    EXPECT_EQ(alg->m_BadBlkmarkOffset, 0u);
+    EXPECT_EQ(alg->m_BBMarkCompMask, 0);
+    EXPECT_EQ(default_BBmark_16bitsmallpage[0], 2);
+    EXPECT_EQ(default_BBmark_16bitsmallpage[6], 15);
 }
 
 }  // namespace
