@@ -90,7 +90,10 @@ TEST_F(ModuleEntry, StartRegistersTheHostAndAnswersWithTheAlgorithmsQXAlgorithmP
     // The pool's only block is the whole object; the host gets the part behind its image-paging part.
     ASSERT_EQ(LM_Phapi::AlignedBufCount(), 1);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(alg) - LM_Phapi::AlignedBufBoundary(0), sizeof(AlgImagePaging));
-    EXPECT_EQ(Console(), std::string("QXAlgorithm Constructed\nStdNand CtorInit\n") + kReceived + kSent);
+    EXPECT_TRUE(testsupport::WaitForConsole(kSent));
+    EXPECT_EQ(Console(), std::string("QXAlgorithm Constructed
+StdNand CtorInit
+") + kReceived + kSent);
 }
 
 TEST_F(ModuleEntry, ADestroyThatComesFirstWaitsForTheStartAndIsServedAfterIt) {
