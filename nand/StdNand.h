@@ -162,6 +162,11 @@ public:
     // One data cycle with a word of its own on each DUT (a deselected DUT's word does
     // not matter).
     void DataWritePerDut(const u16 words[NUM_DUTS]);
+    // The page's words to every enabled DUT (interrupts masked for 8-bit gang writes when
+    // the record asks).
+    void PageProgramGang(const u8* data, u32 words);
+    // Address-cycle words of the SM engine: DUT k's byte in bits 8k..8k+7.
+    void GenerateDevAddr(const u32* dieBlocks, u32 page, u32 words[MAX_ADDR_CYCLES]);
     // True when the DUT's block of the last translation lies at or past the device's
     // end: it is left out of that block (a read leaves its destination untouched).
     bool IsDutPastDevice(int dut) const { return (m_DutsPastDevice >> dut) & 1; }
@@ -203,7 +208,6 @@ public:
     void CheckBlockFreePages(ImagePageInfo& info, u32 block);
     void CheckImageBadBlkmark(u32 words, u8* data[NUM_DUTS], BadBlockMgr::DATA_MODE_E mode, u32 block, u32 page,
                               const u16* marks);
-    void PageProgramGang(const u8* data, u32 words);
 
     // ---- verification (StdNand_verify.cpp)
     int Verify_Std(ImagePageInfo& info);
@@ -218,7 +222,6 @@ public:
     int Program_SM(ImagePageInfo& info);
     int Verify_SM(ImagePageInfo& info);
     int BlankCheck_SM();
-    void GenerateDevAddr(const u32* dieBlocks, u32 page, u32 words[MAX_ADDR_CYCLES]);
 
     // ---- TS streaming (StdNand_stream.cpp)
     int PV_TS(ImagePageInfo& info, DEV_OP_E op);

@@ -312,3 +312,19 @@ TEST(BusTwoDies, TranslationSwitchingAndDieExistence) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BusProtocol, ResetsAndEccSwitchesKeepThePartsRules) {
+    NandRig rig;
+    rig.Initialize();
+    ASSERT_EQ(rig.alg->ResetDevice(), 0);
+    rig.alg->SetChipECC(0xF);
+    rig.alg->SetChipECC(0x0);
+    ASSERT_EQ(rig.alg->ResetDevice(), 0);
+    for (int k = 0; k < 4; ++k)
+        for (const sim::NandProtocolFault& f : rig.gang.Dut(k).ProtocolFaults()) ADD_FAILURE() << k << ": " << f.text;
+    EXPECT_EQ(rig.gang.ProtocolFaultCount(), 0u);
+}
+
+}  // namespace
