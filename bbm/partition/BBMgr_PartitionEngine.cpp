@@ -260,13 +260,21 @@ void BBMgr_PartitionEngine<Base>::DeselectOutsideWindows() {
     this->m_flashapi_p->SectorSelectApply();
 }
 
+// Until the first scan every logical block translates as one outside the partitions.
 template <class Base>
 void BBMgr_PartitionEngine<Base>::AllocMaps() {
     for (auto& map : m_blk_map) {
         if (map != nullptr) continue;
         map = static_cast<u32*>(this->m_flashapi_p->MemAlloc(this->m_dev_blocks * 4));
         if (map == nullptr) Raise(553, __LINE__, kMallocText);
+        FillMap(map);
     }
+}
+
+template <class Base>
+void BBMgr_PartitionEngine<Base>::FillMap(u32* map) const {
+    const bool identity = m_layout->fill == PartitionLayout::kIdentity;
+    for (u32 b = 0; b < this->m_dev_blocks; ++b) map[b] = identity ? b : kNotMapped;
 }
 
 // ---- special bad-block marks
@@ -389,8 +397,7 @@ bool BBMgr_PartitionEngine<Base>::BadBlocksReadNotify() {
 template <class Base>
 void BBMgr_PartitionEngine<Base>::MapBlocks() {
     for (int s = 0; s < BadBlockMgr::MAX_SOCKET_NUM; ++s) {
-        u32* map = m_blk_map[s];
-        for (u32 b = 0; b < this->m_dev_blocks; ++b) map[b] = m_layout->fill == PartitionLayout::kIdentity ? b : kNotMapped;
+        FillMap(m_blk_map[s]);
         for (u32 i = 0; i < m_num_partitions; ++i) m_part_bad_count[s][i] = 0;
         for (u32 i = 0; i < m_num_partitions; ++i)
             if (IsPartitionUsed(i)) MapPartition(s, i);

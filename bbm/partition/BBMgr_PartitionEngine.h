@@ -7,69 +7,87 @@
 // Configuring the engine for a scheme
 //
 // A scheme is BBMgr_PartitionEngine<Base> (Base = BBMgr_Qualcomm, or BBMgr_Skip for the
-// schemes that derive from the skip scheme directly) given a constant PartitionLayout: the
-// description of how the scheme differs from the 16-partition reference (id 0x1a). Every
-// field has the reference's value, so a layout names only its differences. Keep the layout
-// a constexpr object of static storage (the engine keeps a pointer to it).
+// schemes that derive from the skip scheme directly; both are instantiated in the .cpp)
+// given a constant PartitionLayout: how the scheme differs from the 16-partition reference
+// (id 0x1a). Every field holds the reference's value, so a layout names only its
+// differences. Start from QualcommMPFLayout(file), GenericMPFLayout(file) or
+// QualcommMPF21Layout(file) (in the families' headers) where a family is closer. Keep the layout a constexpr object of
+// static storage: the engine keeps a pointer to it.
 //
 //   file                 error file name, "..\BBMgr_X" (required)
-//   partitions           fixed number of partitions (16; 256; ...); ignored with count_setting
-//   count_setting        setting that holds the number ("QMP Max Partitions"); 0 -> zero_count_text
-//   data_offset_setting  bytes of image before the partition data ("QMP Data Offset"): d blocks;
-//                        blocks 0..d-1 are deselected, and partition i's image block x goes to
-//                        its (x - start - d)-th good block
-//   start/end/length_setting, first_number
+//   partitions           number of partitions (16, 256, 2, ...) when count_setting is null
+//   count_setting        setting that holds the number ("QMP Max Partitions"); a 0 stops
+//                        with zero_count_text when that is set
+//   data_offset_setting  bytes of image before the partition data ("QMP Data Offset"), whole
+//                        blocks of (main + spare words) x pages: d; blocks 0..d-1 are
+//                        deselected and partition i's walk starts at start - d
+//   start_setting, end_setting, length_setting, first_number
 //                        setting-name formats (one %d) and the number of partition index 0 in
-//                        them; read in the order Start, End, Length per partition, required
-//   unit                 kBlocks, or kPages (start/end rounded down, length up, to blocks)
-//   selection            kGapRule (deselect gaps and reserves, one SectorSelectApply per index,
+//                        them; read per partition in the order Start, End, Length, required
+//   unit                 kBlocks, or kPages (start and end rounded down, length up, to blocks)
+//   selection            kGapRule (blocks before each used partition down to the previous
+//                        one's data, from the last index, one SectorSelectApply per index, the
 //                        tail after the last index; the table is checked first), kDataRanges
-//                        (deselect all, select each partition's data, one apply), kDataWindows
-//                        (deselect outside every data window start+d .. start+length+d-1, one
-//                        apply), kOwnSelection (override SelectDataBlocks)
+//                        (deselect all, select each used partition's data, one apply),
+//                        kDataWindows (deselect blocks below d and outside every window
+//                        start+d .. start+length+d-1, one apply), kOwnSelection
 //   fill                 map entries outside the partitions: kUnmapped (all ones) or kIdentity
 //   shortage, shortage_text
-//                        a socket fails a partition when its bad blocks there exceed size - length
-//                        (kUnsignedShortage, or kSignedShortage: count - spare > 0); the line is
-//                        formatted with the 0-based index and the socket number, then
-//                        MisCompare(6, 1 << s, 0, 1); the answer is not used, mapping goes on
-//   search               kAscendingList (the walk steps over the list in order) or kWholeList
-//                        (each candidate looked up in the whole list)
+//                        a socket fails a partition with more bad blocks than size - length
+//                        (kUnsignedShortage; kSignedShortage: count - spare > 0 as signed);
+//                        the line gets the 0-based index and the socket number, then
+//                        MisCompare(6, 1 << s, 0, 1) whose answer is not used
+//   search               the walk's look-up of bad blocks: kAscendingList (in list order) or
+//                        kWholeList (any order)
 //   unmapped_gets_no_data
 //                        PageDataGet leaves out each socket whose map entry is all ones
 //   end_assert, start_assert
-//                        the error-32 texts of MapBlocks
-//   mark_query           HasSpecialBBmark: always, pages of <= 512 main words, > 512, never
-//   mark_codes           kNoMarks; kMarkSettings ("Special BB Mark Valid", "Bad Block Marker
-//                        Offset", "Bad Block Mark Masks"); kFixedMarks (fixed_marks[0] for an
-//                        8-bit bus with code 3, [1] for 16-bit with code 1); kMarkPosition
-//                        ("BB Mark position", a byte on 16-bit buses unless
-//                        mark_position_in_bytes is false)
+//                        the error-32 texts of the map-time checks
+//   mark_query           HasSpecialBBmark: kMarksAlways, kMarksSmallPages (<= 512 main words),
+//                        kMarksLargePages (> 512), kMarksNever
+//   mark_codes           kNoMarks (no array); kMarkSettings ("Special BB Mark Valid", "Bad Block
+//                        Marker Offset", "Bad Block Mark Masks"); kFixedMarks (fixed_marks[0]
+//                        on an 8-bit bus with code 3, [1] on a 16-bit bus with code 1, each
+//                        with the entry that ends the array); kMarkPosition ("BB Mark
+//                        position"; halved on a 16-bit bus unless mark_position_in_bytes is
+//                        false)
 //   mark_entries         array length (0: one entry per spare byte)
-//   page_sizes           main-area bytes the mark array accepts (0-terminated; null: any);
+//   page_sizes           main-area bytes the mark array accepts, 0-terminated (null: any);
 //                        others stop with 553 "Page Size is not supported"
-//   width_text           the bus-width error text
+//   width_text           the text of the bus-width error
 //
-// Hooks (virtual; override only where the layout cannot say it):
-//   InitializeStep(step, index)  called after the base Initialize (kBaseInitialized), after
-//                        the partition count and the data offset are read, and after each
-//                        partition's three settings (before its size and checks): own settings,
-//                        event-log lines, value fix-ups
-//   ReadPartitionTable()         reads all partitions (default: ReadPartition(i) for each)
-//   SelectDataBlocks()           the host selection (default: by layout.selection)
+// Initialize runs: the base Initialize, InitializeStep(kBaseInitialized), the count
+// (InitializeStep(kCountRead)), the data offset (kDataOffsetRead), the partitions
+// (kPartitionRead after each one's three settings, before its size and end check),
+// SelectDataBlocks, the four socket maps (host memory, kept), BuildSpecialMarks (built once).
+// BadBlocksReadNotify runs the base checks, then MapBlocks: per socket the map is filled,
+// the counts cleared, and MapPartition(s, i) runs for each used partition.
+//
+// Hooks (virtual; override only what the layout cannot say):
+//   InitializeStep(step, index)  own settings, event-log lines, fix-ups of values just read
+//   ReadPartitionTable()         all partitions (default: ReadPartition(i) for each)
+//   SelectDataBlocks()           the host selection (default: by selection)
 //   BuildSpecialMarks()          the mark array (default: by the mark fields)
-//   MapPartition(s, i)           one used partition of socket s: CountListed, CheckPartition,
-//                                AssertPartition, WalkPartition (compose your own from these)
-//   CheckPartition(s, i)         the socket's rules for a counted partition (default: shortage)
-// Overrides of the scheme's virtual operations (PageDataGet, QueryExpOnChipECCState, ...)
-// call the engine's where they add to it.
+//   MapPartition(s, i)           default: m_part_bad_count[s][i] = CountListed(...),
+//                                CheckPartition, AssertPartition(end, start),
+//                                WalkPartition(s, i, start, start - d); compose another
+//                                order or first block from the same pieces
+//   CheckPartition(s, i)         the socket's rules for a counted partition (default: the
+//                                shortage); call the engine's to keep it
+// Helpers: Raise / RaiseFormat (553 with text), RequiredSetting, CountListed, Listed,
+// FailSocket (line + MisCompare), Deselect / DeselectDown, kNotMapped,
+// PartitionFixedMarksFill (for an array of a scheme's own). Fields keep the names m_part_start,
+// m_part_end, m_part_length, m_part_size, m_part_gap, m_part_bad_count[4] (N entries each),
+// m_blk_map[4], m_special_bbmark, m_num_partitions, m_data_offset, m_data_offset_blocks.
+// A scheme's own virtual operations (PageDataGet, QueryExpOnChipECCState, ...) call the
+// engine's where they add to it. The engine's destructor frees what it allocated; a scheme's
+// destructor writes its own "BBMgr_X: dtor\n" line and frees only its own buffers.
 //
-// Example: a scheme with "XYZ Partition %d ..." names, the shortage line on "DUT", 64 mark
-// entries and valid page counts read after each partition:
+// Example: "XYZ Partition %d ..." names, the shortage line on "DUT", 64 mark entries, and an
+// attribute setting read after each partition:
 //
 //   constexpr PartitionLayout kLayout = [] {
-//       PartitionLayout l;
-//       l.file = "..\\BBMgr_Xyz";
+//       PartitionLayout l = QualcommMPFLayout("..\\BBMgr_Xyz");
 //       l.start_setting = "XYZ Partition %d Start";
 //       l.end_setting = "XYZ Partition %d End";
 //       l.length_setting = "XYZ Partition %d Length";
@@ -82,16 +100,17 @@
 //   class BBMgr_Xyz : public BBMgr_PartitionEngine<BBMgr_Qualcomm> {
 //   public:
 //       BBMgr_Xyz(BBM_SCHEME_CTOR_PARAMS) : BBMgr_PartitionEngine(kLayout, BBM_SCHEME_CTOR_ARGS) {}
-//       ~BBMgr_Xyz() override { DebugPrint("BBMgr_Xyz: dtor\n"); }   // the engine frees
+//       ~BBMgr_Xyz() override { DebugPrint("BBMgr_Xyz: dtor\n"); }
+//       u32 m_attr[16] = {};
 //   protected:
 //       void InitializeStep(InitStep step, u32 i) override {
-//           if (step == kPartitionRead) ...   // e.g. read "XYZ Partition %d Pages"
+//           if (step == kPartitionRead) m_attr[i] = RequiredSetting("XYZ Partition %d Attribute", i + 1, __LINE__);
 //       }
 //   };
 //   BBM_REGISTER_SCHEME(0x1234, "Xyz Multiple Partition", BBMgr_Xyz);
 //
-// Per-partition arrays are allocated by Initialize (N entries each), the socket maps and the
-// mark array from the host; a refused allocation stops with 553 "Malloc is not successful.".
+// Per-partition arrays are allocated by Initialize; a refused allocation (arrays, maps,
+// mark array) stops with 553 "Malloc is not successful.", so no null table is ever used.
 // ---------------------------------------------------------------------------------------
 #pragma once
 #include "bbm/BBMgr_Qualcomm.h"
@@ -218,6 +237,7 @@ private:
     void ReadDataOffset();
     void AllocPartitionArrays();
     void AllocMaps();
+    void FillMap(u32* map) const;
     void CheckGapTable();
     void DeselectByGaps();
     void SelectDataRanges();

@@ -1,12 +1,19 @@
 // Configuration points of the partition engine that the registered schemes of this folder
-// do not use, through schemes configured here.
+// do not use, through schemes configured here; the size of the scheme objects.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "PartitionTest.h"
+#include "bbm/partition/BBMgr_GenericMPF.h"
+#include "bbm/partition/BBMgr_NFC_ECC_Multiple_Parition.h"
 #include "bbm/partition/BBMgr_PartitionEngine.h"
+#include "bbm/partition/BBMgr_QJ_R520_04.h"
+#include "bbm/partition/BBMgr_QMP_v21_En_with_BB_Limitation.h"
+#include "bbm/partition/BBMgr_QualcommMPF.h"
+#include "bbm/partition/BBMgr_QualcommMPF_21.h"
+#include "bbm/partition/BBMgr_QualcommMultiFormat_21.h"
 #include "sim/os/DebugConsole.h"
 
 using bbmtest::SchemeGeometry;
@@ -98,6 +105,15 @@ TEST(PartitionEngine, IdentityFillAndFixedMarksOfBothBusWidths) {
         EXPECT_EQ(job.Translate(120), (std::vector<u32>{121, 120, 120, 120}));
         EXPECT_EQ(job.Translate(150), (std::vector<u32>{151, 150, 150, 150}));
     }
+}
+
+// Per-partition tables live outside the object: a scheme object stays small in the pool,
+// beside a composite's two inner schemes.
+TEST(PartitionEngine, SchemeObjectsHoldNoPartitionTables) {
+    const size_t sizes[] = {sizeof(BBMgr_QualcommMPF),   sizeof(BBMgr_GenericMPF),          sizeof(BBMgr_NFC_ECC_Multiple_Parition),
+                            sizeof(BBMgr_QualcommMPF_21), sizeof(BBMgr_QJ_R520_04),           sizeof(BBMgr_QualcommMultiFormat_21),
+                            sizeof(BBMgr_QMP_v21_En_with_BB_Limitation)};
+    for (size_t s : sizes) EXPECT_LE(s, sizeof(BadBlockMgr) + 40 * sizeof(void*));
 }
 
 }  // namespace
