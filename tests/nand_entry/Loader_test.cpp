@@ -125,7 +125,7 @@ TEST_F(LoaderTest, AStartWithoutAnswerIsALoadErrorNotAHang) {
     sim::Loader loader(ModulePath(), sim::Loader::kIdentity, kNoAnswerMs);
     std::string why = LoadErrorOf([&] { loader.Start(&env.host); });
     EXPECT_NE(why.find("no answer to the start signal within 300 ms"), std::string::npos) << why;
-    EXPECT_TRUE(sim::DebugConsole::Get().Contains("LmAlgInit():  Unable to create algorithm.\n"));
+    EXPECT_TRUE(testsupport::WaitForConsole("LmAlgInit():  Unable to create algorithm.\n"));
     EXPECT_EQ(loader.Algorithm(), nullptr);
     EXPECT_NO_THROW(loader.Unload());
 }

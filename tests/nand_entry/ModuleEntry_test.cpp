@@ -135,6 +135,7 @@ TEST_F(ModuleEntry, FailedCreationIsLoggedAndTheStartIsNeverAnswered) {
     StartMain();
     SendStart();
     EXPECT_EQ(Answer(kNoAnswerMs), nullptr);
+    EXPECT_TRUE(testsupport::WaitForConsole(kUnknown));
     std::string c = Console();
     EXPECT_NE(c.find(kUnable), std::string::npos);
     // The start reaches the serving loop as an unknown signal.
