@@ -4,6 +4,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <utility>
 
 #include "AlgorithmTypes.h"
 #include "FlashProgAPI.h"
@@ -130,3 +132,12 @@ void AddMallocInfo(void* p, int line, const char* file);
 void RemoveMallocInfo(void* p);
 void DumpMallocInfo();
 int MallocInfoCount();
+
+// Builds an object in a new aligned-pool block. No block (the pool's errors are only
+// printed before a host exists): no object, null.
+template <class T, class... Args>
+T* AlignedBufCreate(Args&&... args) {
+    void* block = LM_Phapi::AlignedBufGet(sizeof(T));
+    if (block == nullptr) return nullptr;
+    return new (block) T(std::forward<Args>(args)...);
+}

@@ -7,3 +7,27 @@
 void OsDebugPuts(const char* text);
 // Free-running microsecond clock of the C runtime (wraps at 2^32).
 u32 OsClockUs();
+
+// Processes and signals of the real-time OS. A signal buffer starts with its signal
+// number; what follows is the layout that sender and receiver agree on.
+typedef u32 OsSigNo;
+typedef u32 OsPid;
+
+struct OsSignal {
+    OsSigNo sig_no;
+};
+
+// A buffer of size bytes (at least the signal number) owned by the calling process.
+OsSignal* OsSigAlloc(u32 size, OsSigNo sig_no);
+// Queues the buffer at process to; the caller's pointer is cleared.
+void OsSigSend(OsSignal** sig, OsPid to);
+// Waits for the oldest queued buffer whose number the selection names. selection[0] is
+// the count of numbers that follow; a count of 0 takes any signal. Others stay queued.
+OsSignal* OsSigReceive(const OsSigNo* selection);
+// The process that sent a received buffer.
+OsPid OsSigSender(const OsSignal* sig);
+// Returns the buffer to the OS; the caller's pointer is cleared.
+void OsSigFree(OsSignal** sig);
+void OsDelayMs(u32 ms);
+// Ends the calling process.
+[[noreturn]] void OsProcessStopSelf();

@@ -1,0 +1,133 @@
+// Operations of StdNand whose implementation is not in yet. Each raises 33 (not
+// supported) so that the module links and a host call fails clearly. An operation
+// leaves this file when its own source file implements it.
+#include "nand/StdNand.h"
+
+#define PENDING() Unsupported(__LINE__, FILE_NAME)
+
+// ---- StdNand_program.cpp
+int StdNand::Program(ImagePageInfo&) { PENDING(); return 2; }
+int StdNand::ProgStatusCheck() { PENDING(); return 6; }
+int StdNand::GetProgResult(u32, u32*, u32) { PENDING(); return 6; }
+int StdNand::ProgramBlock_Std(ImagePageInfo&, u32, u32*) { PENDING(); return 2; }
+int StdNand::Program_Std(ImagePageInfo&) { PENDING(); return 6; }
+u8 StdNand::CheckDutlife(BadBlockMgr::DATA_MODE_E, u8**) { PENDING(); return 0; }
+void StdNand::CheckBlockFreePages(ImagePageInfo&, u32) { PENDING(); }
+void StdNand::CheckImageBadBlkmark(u32, u8**, BadBlockMgr::DATA_MODE_E, u32, u32, const u16*) { PENDING(); }
+
+// ---- StdNand_verify.cpp
+int StdNand::Verify(ImagePageInfo&) { PENDING(); return 2; }
+int StdNand::VerifyBlock_Std(ImagePageInfo&, u32, u32*) { PENDING(); return 2; }
+int StdNand::Verify_Std(ImagePageInfo&) { PENDING(); return 11; }
+int StdNand::PageVerifyGang(u32, u32, const u8*, u32) { PENDING(); return 11; }
+int StdNand::PageVerifySet(u32, u32, u8**, u32) { PENDING(); return 11; }
+u16 StdNand::ProcessVerifyBitFail(u32, u32, u16 mask, int*) { PENDING(); return mask; }
+
+// ---- StdNand_read.cpp
+int StdNand::Read(ImagePageInfo&) { PENDING(); return 2; }
+int StdNand::BlankCheck() { PENDING(); return 2; }
+int StdNand::BlankCheck_Std() { PENDING(); return 3; }
+
+// ---- StdNand_power.cpp
+void StdNand::PowerUp() { PENDING(); }
+void StdNand::PowerDown() { PENDING(); }
+bool StdNand::IDCheck() { PENDING(); return false; }
+bool StdNand::IDCheckNoDieSwitch(const char*) { PENDING(); return false; }
+void StdNand::SetUpPrePowerUp() { PENDING(); }
+void StdNand::SetUpPostPowerUp() { PENDING(); }
+bool StdNand::IDCheckLoop(int) { PENDING(); return false; }
+
+// ---- StdNand_scan.cpp
+int StdNand::GetBBMarkPages(int) { PENDING(); return 0; }
+int StdNand::GetRealBBMarkPage(int, int index) { PENDING(); return index; }
+int StdNand::BadBlockMemUpdate(u8*) { PENDING(); return 1; }
+u16 StdNand::SpecialBBmarkCompare(const u16*) { PENDING(); return 0; }
+void StdNand::AddNewBadBlocksToTable(u8*) { PENDING(); }
+bool StdNand::IsBlockBad(int, u32) { PENDING(); return false; }
+
+// ---- StdNand_erase.cpp
+int StdNand::Erase() { PENDING(); return 2; }
+int StdNand::EraseBlock(u32, u32*, u32*) { PENDING(); return 10; }
+int StdNand::EraseFullDevice() { PENDING(); return 10; }
+int StdNand::EraseUsingBBM() { PENDING(); return 10; }
+
+// ---- StdNand_mark.cpp
+int StdNand::PreProgVeriBlocks() { PENDING(); return 6; }
+void StdNand::PreProgVeriBlocksFlagRestore() { PENDING(); }
+void StdNand::WriteNewBadBlocks() { PENDING(); }
+void StdNand::FillBadBlock() { PENDING(); }
+void StdNand::MarkBadBlock() { PENDING(); }
+
+// ---- StdNand_otp.cpp
+int StdNand::VerifySecProt() { PENDING(); return 2; }
+int StdNand::ReadSecProt() { PENDING(); return 2; }
+int StdNand::BlankCheckOTP() { PENDING(); return 3; }
+int StdNand::ProgramOTP(ImagePageInfo&) { PENDING(); return 6; }
+int StdNand::VerifyOTP(ImagePageInfo&) { PENDING(); return 11; }
+int StdNand::ReadOTP(ImagePageInfo&) { PENDING(); return 12; }
+int StdNand::Protect() { PENDING(); return 2; }
+int StdNand_MT29FOTP::ProgStatusCheck() { PENDING(); return 6; }
+int StdNand_MT29FOTP::BlankCheckOTP() { PENDING(); return 3; }
+int StdNand_MT29FOTP::ProgramOTP(ImagePageInfo&) { PENDING(); return 6; }
+int StdNand_MT29FOTP::VerifyOTP(ImagePageInfo&) { PENDING(); return 11; }
+int StdNand_MT29FOTP::ReadOTP(ImagePageInfo&) { PENDING(); return 12; }
+int StdNand_MT29FOTP::ReadOTP(ImagePageInfo&, bool) { PENDING(); return 12; }
+void StdNand_MT29FOTP::EnterOTPMode() { PENDING(); }
+void StdNand_MT29FOTP::ExitOTPMode() { PENDING(); }
+int StdNand_MT29FOTP::Protect() { PENDING(); return 7; }
+u8 StdNand_MT29FOTP::StatusCheck(bool) { PENDING(); return 0xFF; }
+void StdNand_MT29FOTP::CmdAddrLatch(u8, const u32*, u16, u16, bool) { PENDING(); }
+
+// ---- StdNand_engine.cpp
+int StdNand::ProgramBlock_SM(ImagePageInfo&, u32, u32*) { PENDING(); return 2; }
+int StdNand::VerifyBlock_SM(ImagePageInfo&, u32, u32*) { PENDING(); return 2; }
+int StdNand::Program_SM(ImagePageInfo&) { PENDING(); return 6; }
+int StdNand::Verify_SM(ImagePageInfo&) { PENDING(); return 11; }
+int StdNand::BlankCheck_SM() { PENDING(); return 3; }
+
+// ---- StdNand_stream.cpp
+int StdNand::PV_TS(ImagePageInfo&, DEV_OP_E) { PENDING(); return 6; }
+void StdNand::TS_Seek(u64, u32&, u32&, u32&) { PENDING(); }
+void StdNand::CreatePseudoImagePageInfo(ImagePageInfo&, u32, u32) { PENDING(); }
+void StdNand::DestroyPseudoImagePageInfo(ImagePageInfo&) { PENDING(); }
+
+// ---- in progress in this branch (initialisation, bus primitives, on-die ECC)
+void StdNand::Initialize() { PENDING(); }
+void StdNand::InitAPIParams(NAND_API_PARMS&) { PENDING(); }
+bool StdNand::IsSupported(ALG_SUPPORT_QUERY_E, void**) { PENDING(); return false; }
+void StdNand::ReleaseHardware() {}
+int StdNand::BlkAddSet(u8, bool, u32, u32*, u32, int, bool) { PENDING(); return 1; }
+int StdNand::BusyWait(int, DEV_OP_E, u32, bool) { PENDING(); return 1; }
+int StdNand::ResetDie() { PENDING(); return 1; }
+int StdNand::ResetDevice() { PENDING(); return 1; }
+u32 StdNand::DeviceAddrCompute(u32 block, u32 page) { return (block << 12) | page; }
+int StdNand::GetSocketEnumFromWord(u16 socket) { return socket <= 4 ? socket : 0; }
+void StdNand::DisableAllDutsExcept(int, u8*) { PENDING(); }
+void StdNand::EnableDutsExcept(int, const u8*) { PENDING(); }
+int StdNand::PageProgramDut(int, u32, u32*, u32, const u8*, u32) { PENDING(); return 2; }
+bool StdNand::SetDutsState(u32) { PENDING(); return false; }
+void StdNand::GetDutsValue(u16*) { PENDING(); }
+int StdNand::BlockNumTranslate(u32, u32*, u32*, u32*) { PENDING(); return 1; }
+u8 StdNand::MisCompare(DEV_OP_E, u8, u32, u16) { PENDING(); return 0; }
+int StdNand::CheckDieExist(u32, u32*) { PENDING(); return 0; }
+int StdNand::SwitchToDie(u32, u32*) { PENDING(); return 0; }
+void StdNand::PageProgramGang(const u8*, u32) { PENDING(); }
+void StdNand::GenerateDevAddr(const u32*, u32, u32*) { PENDING(); }
+u8 StdNand::QueryExpOnChipECCState(int) { PENDING(); return 0; }
+void StdNand::SetChipECC(u8) { PENDING(); }
+void StdNand::SetFeatures(u8, const u8 (*)[NUM_DUTS]) { PENDING(); }
+void StdNand::CmdWrite(u8) { PENDING(); }
+void StdNand::AddrWrite(u8) { PENDING(); }
+void StdNand::CEHigh() { PENDING(); }
+void StdNand::CELow() { PENDING(); }
+void StdNand::CEPulse() { PENDING(); }
+void StdNand::GangWrite(u16) { PENDING(); }
+u16 StdNand::GangRead() { PENDING(); return 0xFF; }
+void StdNand::CompareDataSet(u16) { PENDING(); }
+u16 StdNand::CompareDataGet() { PENDING(); return 0; }
+void StdNand::CompareMaskSet(u16) { PENDING(); }
+void StdNand::IdleLoop(u32) {}
+u32 StdNand::AddrCyclesBuild(const u32*, u32, u16, u8 (*)[NUM_DUTS], u32*) const { return 0; }
+void StdNand::AddrWritePerDut(const u8*) { PENDING(); }
+u32 StdNand::NumDies() const { return ((m_devparms_p->flags_c >> 8) & 0xF) + 1; }
+void StdNand::DutsPastDeviceApply(u8) { PENDING(); }
