@@ -354,8 +354,13 @@ void BadBlockMgr::BBTable_Flexmemcpy(u8* dst, u8* src, u32 n, u8 width) {
     if (width == 16) {
         std::memcpy(dst, src, 2 * n);
     } else if (width == 8) {
-        // The low byte of each big-endian 16-bit unit of a page read on a 16-bit path.
-        for (u32 i = 0; i < n; ++i) dst[i] = src[2 * i + 1];
+        // The low byte of each 16-bit unit of a page read on a 16-bit path (the units are
+        // in the controller's byte order, so this is src[2i + 1] on the target).
+        for (u32 i = 0; i < n; ++i) {
+            u16 unit;
+            std::memcpy(&unit, src + 2 * i, sizeof unit);
+            dst[i] = static_cast<u8>(unit & 0xFF);
+        }
     } else {
         ErrorRaise(553, __LINE__, kFile, "BBTable_Flexmemcpy Error\n");
     }

@@ -21,9 +21,11 @@ struct SocketFailStatusEntry {
 
 // An aligned-pool block is asked for by tag, so placement new picks the pool.
 enum ALIGNED_BUF_E { ALIGNED_BUF };
-// new (ALIGNED_BUF) T(...): a pool block, or null (no constructor runs) when the pool
-// refuses before a host exists. The delete form releases the newest block.
-void* operator new(std::size_t size, ALIGNED_BUF_E) noexcept;
+// new (ALIGNED_BUF) T(...): a pool block. Once a host exists the pool's errors end the
+// operation through the host; before that a refused block throws std::bad_alloc, so no
+// constructor ever runs on a null block (AlignedBufCreate answers null instead). The
+// delete form releases the newest block: C++ calls it when the constructor throws.
+void* operator new(std::size_t size, ALIGNED_BUF_E);
 void operator delete(void* p, ALIGNED_BUF_E) noexcept;
 
 class LM_Phapi {
@@ -139,5 +141,10 @@ template <class T, class... Args>
 T* AlignedBufCreate(Args&&... args) {
     void* block = LM_Phapi::AlignedBufGet(sizeof(T));
     if (block == nullptr) return nullptr;
-    return new (block) T(std::forward<Args>(args)...);
+    try {
+        return new (block) T(std::forward<Args>(args)...);
+    } catch (...) {
+        LM_Phapi::AlignedBufFree(block);
+        throw;
+    }
 }

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "fpga_regs.h"
@@ -323,7 +324,11 @@ void* LM_Phapi::AlignedBufGet(u32 size) {
     return reinterpret_cast<void*>(start);
 }
 
-void* operator new(std::size_t size, ALIGNED_BUF_E) noexcept { return LM_Phapi::AlignedBufGet(static_cast<u32>(size)); }
+void* operator new(std::size_t size, ALIGNED_BUF_E) {
+    void* p = LM_Phapi::AlignedBufGet(static_cast<u32>(size));
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+}
 
 void operator delete(void* p, ALIGNED_BUF_E) noexcept { LM_Phapi::AlignedBufFree(p); }
 

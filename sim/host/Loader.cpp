@@ -176,7 +176,13 @@ void Loader::Unload() {
     if (m_pid != 0) os::Kill(m_pid);
     m_pid = 0;
 #if !NANDALG_LINKED_MODULE
-    if (m_handle != nullptr) dlclose(m_handle);
+    if (m_handle != nullptr) {
+        // The programmer discards a module's image with its process; a dlclose need not
+        // unmap it, so clear its module-wide state as a fresh load would find it.
+        auto* reset = reinterpret_cast<void (*)()>(dlsym(m_handle, "_ZN8LM_Phapi15ResetForNewLoadEv"));
+        if (reset != nullptr) reset();
+        dlclose(m_handle);
+    }
 #endif
     m_handle = nullptr;
     if (error) throw *error;

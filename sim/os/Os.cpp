@@ -12,6 +12,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "sim/host/SimHost.h"
@@ -66,7 +67,8 @@ public:
     std::condition_variable cv;
     std::map<OsPid, std::unique_ptr<Process>> procs;
     OsPid next_pid = 0x10001;
-    int live_bufs = 0;
+    // Every buffer not yet freed; a process that ends takes the ones it owns with it.
+    std::set<BufHeader*> live;
 
     // Under the lock.
     Process* Find(OsPid pid) {
@@ -82,14 +84,15 @@ public:
     }
     void FreeLocked(BufHeader* h) {
         h->magic = 0;
-        --live_bufs;
+        live.erase(h);
         ::operator delete(h);
     }
     void DropLocked(OsPid pid) {
-        auto it = procs.find(pid);
-        if (it == procs.end()) return;
-        for (BufHeader* h : it->second->queue) FreeLocked(h);
-        procs.erase(it);
+        procs.erase(pid);
+        for (auto it = live.begin(); it != live.end();) {
+            BufHeader* h = *it++;
+            if (h->owner == pid) FreeLocked(h);
+        }
     }
 };
 
@@ -255,7 +258,7 @@ u32 SigSize(const OsSignal* sig) { return HeaderOf(sig)->size; }
 int LiveSignals() {
     Kernel& k = Kernel::Get();
     std::lock_guard<std::mutex> lock(k.m);
-    return k.live_bufs;
+    return static_cast<int>(k.live.size());
 }
 
 int QueuedSignals(OsPid pid) {
@@ -284,7 +287,7 @@ OsSignal* OsSigAlloc(u32 size, OsSigNo sig_no) {
     sig->sig_no = sig_no;
     Kernel& k = Kernel::Get();
     std::lock_guard<std::mutex> lock(k.m);
-    ++k.live_bufs;
+    k.live.insert(h);
     return sig;
 }
 

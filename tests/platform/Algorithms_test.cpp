@@ -356,11 +356,23 @@ TEST_F(DestructTest, HostErrorsDoNotLeaveTheDestroyPath) {
     EXPECT_EQ(Probe64::dtors, 0);
 }
 
+TEST(AlgorithmPool, ThrowingConstructorGivesItsBlockBack) {
+    SimEnv env;
+    env.Register();
+    struct Throws : FlashAlg64 {
+        Throws() : FlashAlg64(&g_parms, &g_pins, nullptr, nullptr, nullptr) { throw std::runtime_error("ctor"); }
+    };
+    EXPECT_THROW(new (ALIGNED_BUF) Throws(), std::runtime_error);
+    EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0);
+    EXPECT_THROW(AlignedBufCreate<Throws>(), std::runtime_error);
+    EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0);
+}
+
 TEST(AlgorithmPool, RefusedBlockRunsNoConstructor) {
     SimEnv env;  // no host: the pool refusal is printed and answers null
     for (int i = 0; i < LM_Phapi::POOL_MAX_BLOCKS; ++i) ASSERT_NE(LM_Phapi::AlignedBufGet(8), nullptr);
-    Probe64* obj = new (ALIGNED_BUF) Probe64(8);
-    EXPECT_EQ(obj, nullptr);
+    EXPECT_THROW(new (ALIGNED_BUF) Probe64(8), std::bad_alloc);
+    EXPECT_EQ(AlignedBufCreate<Probe64>(8), nullptr);
     EXPECT_EQ(Console().find("QXAlgorithm Constructed"), std::string::npos);
 }
 

@@ -3,6 +3,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+#include <thread>
+
 #include "LM_Phapi.h"
 #include "sim/fpga/SimFpga.h"
 #include "sim/host/SimHost.h"
@@ -23,6 +27,16 @@ public:
     sim::SimFpga fpga;
     sim::SimHost host;
 };
+
+// Waits (bounded) until the debug console holds needle: the module's own process
+// prints on its own thread, and a loaded machine can lag behind a time-out.
+inline bool WaitForConsole(const std::string& needle, int ms = 5000) {
+    for (int waited = 0;; waited += 10) {
+        if (sim::DebugConsole::Get().Contains(needle)) return true;
+        if (waited >= ms) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
 
 // Runs f and returns the host error it raised; fails the test when none was raised.
 template <class F>
