@@ -162,6 +162,10 @@ public:
     // True when the DUT's block of the last translation lies at or past the device's
     // end: it is left out of that block (a read leaves its destination untouched).
     bool IsDutPastDevice(int dut) const { return (m_DutsPastDevice >> dut) & 1; }
+    // Error 40 when a DUT in the job would be written or erased at a block past the
+    // device (BlkAddSet checks its program and erase commands; engine and streaming
+    // writes call it before they start a page).
+    void WritePastDeviceCheck();
 
     // ---- on-die ECC (StdNand_ecc.cpp)
     u8 QueryExpOnChipECCState(int block);

@@ -96,23 +96,8 @@ void StdNand::Initialize() { PENDING(); }
 void StdNand::InitAPIParams(NAND_API_PARMS&) { PENDING(); }
 bool StdNand::IsSupported(ALG_SUPPORT_QUERY_E, void**) { PENDING(); return false; }
 void StdNand::ReleaseHardware() {}
-int StdNand::BlkAddSet(u8, bool, u32, u32*, u32, int, bool) { PENDING(); return 1; }
-int StdNand::BusyWait(int, DEV_OP_E, u32, bool) { PENDING(); return 1; }
-int StdNand::ResetDie() { PENDING(); return 1; }
-int StdNand::ResetDevice() { PENDING(); return 1; }
-u32 StdNand::DeviceAddrCompute(u32 block, u32 page) { return (block << 12) | page; }
-int StdNand::GetSocketEnumFromWord(u16 socket) { return socket <= 4 ? socket : 0; }
-void StdNand::DisableAllDutsExcept(int, u8*) { PENDING(); }
-void StdNand::EnableDutsExcept(int, const u8*) { PENDING(); }
-int StdNand::PageProgramDut(int, u32, u32*, u32, const u8*, u32) { PENDING(); return 2; }
-bool StdNand::SetDutsState(u32) { PENDING(); return false; }
 void StdNand::GetDutsValue(u16*) { PENDING(); }
-int StdNand::BlockNumTranslate(u32, u32*, u32*, u32*) { PENDING(); return 1; }
-u8 StdNand::MisCompare(DEV_OP_E, u8, u32, u16) { PENDING(); return 0; }
-int StdNand::CheckDieExist(u32, u32*) { PENDING(); return 0; }
-int StdNand::SwitchToDie(u32, u32*) { PENDING(); return 0; }
 void StdNand::PageProgramGang(const u8*, u32) { PENDING(); }
-void StdNand::GenerateDevAddr(const u32*, u32, u32*) { PENDING(); }
 u8 StdNand::QueryExpOnChipECCState(int) { PENDING(); return 0; }
 void StdNand::SetChipECC(u8) { PENDING(); }
 void StdNand::SetFeatures(u8, const u8 (*)[NUM_DUTS]) { PENDING(); }
@@ -126,8 +111,4 @@ u16 StdNand::GangRead() { PENDING(); return 0xFF; }
 void StdNand::CompareDataSet(u16) { PENDING(); }
 u16 StdNand::CompareDataGet() { PENDING(); return 0; }
 void StdNand::CompareMaskSet(u16) { PENDING(); }
-void StdNand::IdleLoop(u32) {}
-u32 StdNand::AddrCyclesBuild(const u32*, u32, u16, u8 (*)[NUM_DUTS], u32*) const { return 0; }
 void StdNand::AddrWritePerDut(const u8*) { PENDING(); }
-u32 StdNand::NumDies() const { return ((m_devparms_p->flags_c >> 8) & 0xF) + 1; }
-void StdNand::DutsPastDeviceApply(u8) { PENDING(); }

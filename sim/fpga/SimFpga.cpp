@@ -1,17 +1,56 @@
 #include "sim/fpga/SimFpga.h"
 
 #include "fpga_regs.h"
+#include "sim/host/SimHost.h"
+#include "sim/os/DebugConsole.h"
 
 namespace sim {
 
+namespace {
+const u32 ENGINE_REGS = fpga::ENG_CTRL;
+const u32 ENGINE_REGS_SIZE = fpga::ENG_MS_LOAD_ADDR + 4 - fpga::ENG_CTRL;
+const u32 ENGCTRL_STATUS = fpga::ENGCTRL_BUSY | fpga::ENGCTRL_DUT_BUSY_MASK;
+
+// Implemented bits of the register blocks the module tests or relies on.
+struct BlockWidth {
+    int index;
+    u32 writable;
+};
+const BlockWidth kBlockWidths[] = {
+    {fpga::REG_DUT0_WDATA, 0xFFFF}, {fpga::REG_DUT1_WDATA, 0xFFFF}, {fpga::REG_DUT2_WDATA, 0xFFFF},
+    {fpga::REG_DUT3_WDATA, 0xFFFF}, {fpga::REG_SOCKET_MODE, 0xFFFF}, {fpga::REG_SOCKET_CTRL, 0xFFFF},
+    {fpga::REG_DATA_SELECT, 0xFFFF}, {fpga::REG_PIN_CTRL_B, 0xFF},   {fpga::REG_IDENTITY, 0},
+    {fpga::REG_DUT0_RDATA, 0},       {fpga::REG_DUT1_RDATA, 0},       {fpga::REG_DUT2_RDATA, 0},
+    {fpga::REG_DUT3_RDATA, 0},       {fpga::REG_FPGA_MODE, 0xFFFF},
+};
+}  // namespace
+
 SimFpga::SimFpga(SimBus& bus)
     : m_bus(bus),
-      m_regs(new RegisterDevice(SimLayout::REG_BASE, SimLayout::REG_COUNT * SimLayout::REG_STRIDE)),
+      m_regs(new FpgaRegisterFile(SimLayout::REG_BASE, SimLayout::REG_COUNT * SimLayout::REG_STRIDE)),
+      m_data(new SimFpgaDataPath(SimLayout::SINGLE_WINDOW, *m_regs)),
+      m_engine(new FpgaRegisterFile(SimLayout::ENGINE_BASE + ENGINE_REGS, ENGINE_REGS_SIZE)),
+      m_bram0(new BlockRam(SimLayout::ENGINE_BASE + fpga::ENG_BRAM0, 0x2000)),
+      m_addr_ram(new BlockRam(SimLayout::ENGINE_BASE + fpga::ENG_ADDR_RAM, 0x40)),
+      m_bram1(new BlockRam(SimLayout::ENGINE_BASE + fpga::ENG_BRAM1, 0x2000)),
+      m_errb(new BlockRam(SimLayout::ENGINE_BASE + fpga::ENG_BITERR_RECORDS, 0x400)),
+      m_ts_bram(new BlockRam(SimLayout::ENGINE_BASE + fpga::ENG_BRAM0_TS, fpga::TS_PAGE_RAM_SIZE)),
+      m_ms(new FpgaRegisterFile(SimLayout::MS_REG_BASE, SimLayout::MS_REG_SIZE)),
       m_scope(new RegisterDevice(SimLayout::FPGA_BASE, 0x10)),
-      m_memctl(new RegisterDevice(memctl::IMMR_BASE, 0x200)) {
-    m_bus.Map(m_regs->Base(), m_regs->Size(), m_regs.get());
+      m_memctl(new RegisterDevice(memctl::IMMR_BASE, 0x200)),
+      m_timer(new TimerDevice) {
+    static_assert(SimLayout::COMPARE_MASK + SimFpgaDataPath::WINDOW_SIZE ==
+                      SimLayout::SINGLE_WINDOW + 4 * SimFpgaDataPath::WINDOW_SIZE,
+                  "the four windows are one device");
+    for (const BlockWidth& b : kBlockWidths) m_regs->SetWritable(SimLayout::RegAddr(b.index), b.writable);
+    m_engine->on_write = [this](u32 addr, u32 value) { OnEngineWrite(addr, value); };
+    m_damageable = {m_regs.get(), m_data.get(), m_engine.get(), m_bram0.get(), m_addr_ram.get(),
+                    m_bram1.get(), m_errb.get(), m_ts_bram.get(), m_ms.get()};
+    for (FpgaDevice* d : m_damageable) m_bus.Map(d->Base(), d->Size(), d);
     m_bus.Map(m_scope->Base(), m_scope->Size(), m_scope.get());
     m_bus.Map(m_memctl->Base(), m_memctl->Size(), m_memctl.get());
+    m_bus.Map(fpga::TIMER16, 4, m_timer.get());
+    m_bus.SetAccessHook(&SimFpga::OnAccess, this);
     // All four DUTs active, FPGA with an SM engine, board type 1 with 3 wait states.
     SetSocketCtrl(0xF000);
     SetVersion(0xF116, 2);
@@ -19,14 +58,22 @@ SimFpga::SimFpga(SimBus& bus)
 }
 
 SimFpga::~SimFpga() {
-    m_bus.Unmap(m_regs.get());
+    m_bus.SetAccessHook(nullptr, nullptr);
+    for (FpgaDevice* d : m_damageable) m_bus.Unmap(d);
     m_bus.Unmap(m_scope.get());
     m_bus.Unmap(m_memctl.get());
+    m_bus.Unmap(m_timer.get());
 }
 
 u32 SimFpga::Reg(int index) const { return m_regs->Get(SimLayout::RegAddr(index)); }
 
 void SimFpga::SetReg(int index, u32 value) { m_regs->Set(SimLayout::RegAddr(index), value); }
+
+u32 SimFpga::EngineReg(u32 offset) const { return m_engine->Get(SimLayout::ENGINE_BASE + offset); }
+
+void SimFpga::SetEngineReg(u32 offset, u32 value) { m_engine->Set(SimLayout::ENGINE_BASE + offset, value); }
+
+u32 SimFpga::MsReg(u32 addr) const { return m_ms->Get(addr); }
 
 u32 SimFpga::MemCtl(u32 addr) const { return m_memctl->Get(addr); }
 
@@ -38,6 +85,47 @@ void SimFpga::SetBoardType(int type) {
     SetMemCtl(memctl::OR0, 0xFE000000 | (3u << memctl::OR_WS_SHIFT));
     SetMemCtl(memctl::BR3, type == 1 ? bank : 0xF0000001);
     SetMemCtl(memctl::OR3, 0xFFF80000 | (3u << memctl::OR_WS_SHIFT));
+}
+
+void SimFpga::ConnectHost(SimHost& host, int ce_pin) {
+    SimFpgaDataPath* data = m_data.get();
+    host.on_pin_set = [data, ce_pin](int pin, int level) {
+        if (pin == ce_pin) data->SetRoutedCeLevel(level);
+    };
+    host.on_delay_a = [](u32 n) { ModelClock::Get().Advance(n * DELAY_A_UNIT_NS); };
+    host.on_delay_b = [](u32 n) { ModelClock::Get().Advance(n * DELAY_B_UNIT_NS); };
+}
+
+void SimFpga::InjectStuckBits(u32 addr, u32 mask, bool high) {
+    for (FpgaDevice* d : m_damageable)
+        if (d->Holds(addr)) {
+            d->Stick(addr, mask, high);
+            return;
+        }
+}
+
+void SimFpga::ClearStuckBits() {
+    for (FpgaDevice* d : m_damageable) d->Unstick();
+}
+
+u64 SimFpga::AccessNs() const {
+    bool on_cs3 = (MemCtl(memctl::BR3) & memctl::BR_BASE_MASK) == memctl::FPGA_BASE;
+    u32 ws = (MemCtl(on_cs3 ? memctl::OR3 : memctl::OR0) & memctl::OR_WS_MASK) >> memctl::OR_WS_SHIFT;
+    return static_cast<u64>(ws + 2) * LOCAL_BUS_CYCLE_NS;
+}
+
+void SimFpga::OnAccess(void* self, const BusAccess& a) {
+    // The controller's own registers take no local-bus cycle.
+    if ((a.addr & 0xFF000000u) != (memctl::FPGA_BASE & 0xFF000000u)) return;
+    ModelClock::Get().Advance(static_cast<SimFpga*>(self)->AccessNs());
+}
+
+void SimFpga::OnEngineWrite(u32 addr, u32 value) {
+    if (addr != SimLayout::ENGINE_BASE + fpga::ENG_CTRL || !(value & fpga::ENGCTRL_RESET)) return;
+    // Engine reset: idle, no compare result, no bit errors.
+    m_engine->Set(addr, value & ~ENGCTRL_STATUS);
+    m_engine->Set(SimLayout::ENGINE_BASE + fpga::ENG_COMP_Q, 0);
+    m_engine->Set(SimLayout::ENGINE_BASE + fpga::ENG_BIT_ERRORS, 0);
 }
 
 }  // namespace sim

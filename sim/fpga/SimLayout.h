@@ -16,6 +16,10 @@ struct SimLayout {
     static const u32 COMPARE_DATA = 0xFA408200;
     static const u32 COMPARE_MASK = 0xFA408300;
     static const u32 BASE_ADDR = 0xFA400000;
+    // Engine block D = (address of block 4) AND 0xFFFF0000.
+    static const u32 ENGINE_BASE = REG_BASE & 0xFFFF0000u;
+    static const u32 MS_REG_BASE = 0xFA800200;
+    static const u32 MS_REG_SIZE = 0x48;
     static u32 RegAddr(int index) { return REG_BASE + static_cast<u32>(index) * REG_STRIDE; }
 };
 

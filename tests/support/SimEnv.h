@@ -1,5 +1,6 @@
 // A simulated programmer for tests: the FPGA's registers on the bus, a host, and the
-// platform services reset as after a fresh load of the module.
+// platform services reset as after a fresh load of the module. The host's CE pin and
+// delays reach the FPGA model.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@ public:
         LM_Phapi::ResetForNewLoad();
         sim::DebugConsole::Get().Clear();
         sim::TheBus().ClearUnmapped();
+        fpga.ConnectHost(host);
     }
     // Registers the host with the platform services, as the start signal does.
     void Register() { theLM_Phapi.LMRegisterAPI(&host); }

@@ -1,0 +1,48 @@
+#include "sim/fpga/SimFpgaDevices.h"
+
+#include "sim/os/DebugConsole.h"
+
+namespace sim {
+
+void StuckBits::Stick(u32 key, u32 mask, bool high) {
+    Forced& f = m_bits[key];
+    f.mask |= mask;
+    f.level = high ? (f.level | mask) : (f.level & ~mask);
+}
+
+void FpgaRegisterFile::Write(u32 addr, int width, u32 value) {
+    u32 m = m_writable[addr - m_base] & WidthMask(width);
+    u32& c = m_cells[addr - m_base];
+    c = (c & ~m) | (value & m);
+    if (on_write) on_write(addr, c);
+}
+
+u32 BlockRam::Read(u32 addr, int width) {
+    u32 off = addr - m_base;
+    u32 v = 0;
+    for (int i = 0; i < width; ++i) {
+        u32 b = off + i < m_mem.size() ? m_mem[off + i] : 0;
+        v = (v << 8) | (m_stuck.Apply(addr + i, b) & 0xFF);
+    }
+    return v;
+}
+
+void BlockRam::Write(u32 addr, int width, u32 value) {
+    u32 off = addr - m_base;
+    for (int i = width - 1; i >= 0; --i, value >>= 8)
+        if (off + i < m_mem.size()) m_mem[off + i] = static_cast<u8>(value);
+}
+
+void BlockRam::Stick(u32 addr, u32 mask, bool high) {
+    for (u32 i = 0; i < 4; ++i) {
+        u32 m = (mask >> (24 - 8 * i)) & 0xFF;
+        if (m) m_stuck.Stick(addr + i, m, high);
+    }
+}
+
+u32 TimerDevice::Read(u32, int width) {
+    u32 ticks = static_cast<u32>(ModelClock::Get().NowNs() / TICK_NS) & 0xFFFF;
+    return ticks & FpgaRegisterFile::WidthMask(width);
+}
+
+}  // namespace sim

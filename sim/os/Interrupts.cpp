@@ -1,0 +1,26 @@
+#include "sim/os/Interrupts.h"
+
+#include "os.h"
+
+namespace {
+bool g_masked = false;
+u32 g_mask_count = 0;
+}  // namespace
+
+u32 OsIntMask() {
+    u32 previous = g_masked ? 1 : 0;
+    g_masked = true;
+    ++g_mask_count;
+    return previous;
+}
+
+void OsIntRestore(u32 state) { g_masked = state != 0; }
+
+namespace sim::os {
+bool IntMasked() { return g_masked; }
+u32 IntMaskCount() { return g_mask_count; }
+void IntReset() {
+    g_masked = false;
+    g_mask_count = 0;
+}
+}  // namespace sim::os
