@@ -45,12 +45,6 @@ u16 StdNand::SpecialBBmarkCompare(const u16*) { PENDING(); return 0; }
 void StdNand::AddNewBadBlocksToTable(u8*) { PENDING(); }
 bool StdNand::IsBlockBad(int, u32) { PENDING(); return false; }
 
-// ---- StdNand_erase.cpp
-int StdNand::Erase() { PENDING(); return 2; }
-int StdNand::EraseBlock(u32, u32*, u32*) { PENDING(); return 10; }
-int StdNand::EraseFullDevice() { PENDING(); return 10; }
-int StdNand::EraseUsingBBM() { PENDING(); return 10; }
-
 // ---- StdNand_mark.cpp
 int StdNand::PreProgVeriBlocks() { PENDING(); return 6; }
 void StdNand::PreProgVeriBlocksFlagRestore() { PENDING(); }
