@@ -21,9 +21,9 @@ class SimHost;
 
 class SimFpga {
 public:
-    static const u32 LOCAL_BUS_CYCLE_NS = 30;
-    static const u64 DELAY_A_UNIT_NS = 1000;
-    static const u64 DELAY_B_UNIT_NS = 1000000;
+    static constexpr u32 LOCAL_BUS_CYCLE_NS = 30;
+    static constexpr u64 DELAY_A_UNIT_NS = 1000;
+    static constexpr u64 DELAY_B_UNIT_NS = 1000000;
 
     explicit SimFpga(SimBus& bus = TheBus());
     ~SimFpga();

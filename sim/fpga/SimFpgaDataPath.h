@@ -33,8 +33,8 @@ namespace sim {
 
 class SimFpgaDataPath : public FpgaDevice {
 public:
-    static const int DUTS = 4;
-    static const u32 WINDOW_SIZE = 0x100;
+    static constexpr int DUTS = 4;
+    static constexpr u32 WINDOW_SIZE = 0x100;
     enum Window { SINGLE = 0, GANG = 1, COMPARE_DATA = 2, COMPARE_MASK = 3 };
 
     SimFpgaDataPath(u32 base, FpgaRegisterFile& regs);

@@ -87,7 +87,7 @@ private:
 // The controller's 16-bit timer: one tick per modelled microsecond.
 class TimerDevice : public BusDevice {
 public:
-    static const u32 TICK_NS = 1000;
+    static constexpr u32 TICK_NS = 1000;
     u32 Read(u32 addr, int width) override;
     void Write(u32, int, u32) override {}
 };

@@ -13,7 +13,7 @@ namespace testsupport {
 class FakeNandPort : public sim::NandPort {
 public:
     std::vector<std::string> log;
-    std::vector<u16> out;  // words DataOut answers in turn
+    std::vector<u16> out;  // words DataOut answers in turn (Answer starts them over)
     u16 fill = 0xFFFF;     // after the script
     bool ready = true;
 
@@ -25,6 +25,11 @@ public:
         return m_pos < out.size() ? out[m_pos++] : fill;
     }
     bool Ready() override { return ready; }
+
+    void Answer(std::vector<u16> words) {
+        out = std::move(words);
+        m_pos = 0;
+    }
 
     static std::string Entry(char kind, u32 v) {
         char b[16];

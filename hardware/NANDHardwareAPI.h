@@ -1,0 +1,140 @@
+// The module's one object that knows the programmer FPGA: its register and window
+// addresses, its generation, its self tests, the routing of the NAND control pins, and
+// the processor-driven data path (gang writes, compares, per-DUT cycles). The NAND
+// algorithm creates one, initializes it, and reads its windows, control register,
+// per-DUT registers, ALE and CLE bits, version and sector budget directly.
+#pragma once
+#include "FlashProgAPI.h"
+#include "regio.h"
+#include "types.h"
+
+// Programmer pin numbers as the host names them.
+enum PIN_NAME_E : int {
+    PIN_CE = 8,
+    PIN_LEGACY_CLE = 0xA4,
+    PIN_LEGACY_ALE = 0xA5,
+    PIN_LEGACY_WE = 0xA6,
+    PIN_LEGACY_RE = 0xA7,
+    PIN_LEGACY_SE = 0xA9
+};
+
+enum PIN_LEVEL_E : int { PIN_LEVEL_LOW = 0, PIN_LEVEL_HIGH = 1 };
+
+class NANDHardwareAPI {
+public:
+    static constexpr int DUTS = 4;
+    // Pool block of the object: 244 bytes on the controller (registers and pointers
+    // of 4 bytes); a 64-bit build needs the same in pointer-sized steps.
+    static constexpr u32 OBJ_BLOCK_BYTES = 244 * (sizeof(void*) / 4);
+    static constexpr u16 VERSION_BEFORE_INIT = 12;
+
+    static NANDHardwareAPI* CreateObj();
+    void DeleteObj();
+
+    NANDHardwareAPI();
+    // Restores the hardware defaults; errors on this path are logged, never thrown.
+    virtual ~NANDHardwareAPI();
+    NANDHardwareAPI(const NANDHardwareAPI&) = delete;
+    NANDHardwareAPI& operator=(const NANDHardwareAPI&) = delete;
+
+    // 1 when api is null (nothing done), else 0; failures raise host errors.
+    int Initialize(FlashProgAPI* api, bool legacy);
+    void FPGARegisterTest();
+    void FPGATest_BRAM();
+
+    void InitPins(PIN_NAME_E ce, PIN_NAME_E we, PIN_NAME_E re, PIN_NAME_E ale, PIN_NAME_E cle);
+    void PinSet(PIN_NAME_E pin, PIN_LEVEL_E level);
+    void SetDataPins(u16 value, bool drive);
+    void ExtPinEnable(bool on);
+    void ExtPinSet(PIN_NAME_E pin, PIN_LEVEL_E level, u8 bits);
+    void RestoreHWDefaults();
+
+    bool SpeedUpInstalled() const { return m_speedup; }
+    bool IsTSSupported() const { return m_ts_revision > 1 || m_fpga_version == 0xF117; }
+    bool IsDUTSpecificCESupported() const { return m_speedup && m_fpga_revision > 4; }
+
+    // Data write and compare through the gang window.
+    void DataWriteBuff8(const u8* data, u32 n);
+    void DataWriteBuff16(const u16* data, u32 n);
+    // OR of the mismatch bits over n bus words; 0 for n = 0.
+    u16 DataCompareBuff8(const u8* expected, u32 n);
+    u16 DataCompareBuff16(const u16* expected, u32 n);
+    // Bit errors per DUT: bit k set when DUT k's count went above limit; record (four
+    // entries, may be null) gets index | (count << 24) where a DUT went over.
+    u16 DataCompareBuff8(const u8* expected, u32 n, int limit, u32* record);
+    u16 DataCompareBuff16(const u16* expected, u32 n, int limit, u32* record);
+    // One address cycle in which DUT i receives value i.
+    void AddrWriteSet(u16 dut0, u16 dut1, u16 dut2, u16 dut3);
+    void SetCLE(bool on);
+    void SetALE(bool on);
+
+    // SM engine: return the bus to the processor; reset the engine and check it idles.
+    void SM_ResetSwitchMask();
+    void SM_Clear();
+    void TS_DataInputSel(int input_sel);
+    void TS_SetBRAM_Mux(int ram_mux);
+
+    // Forwards to the host's error call; does not return once a host is known.
+    void ExceptionThrow(u32 code, u16 line, const char* file, const char* text);
+
+    // ---- fields, in this order
+    regio::Reg16 m_single_data_p, m_gang_data_p, m_compare_data_p;
+    regio::Reg32 m_NAND_CTRL_p;
+    regio::Reg16 m_DUT_WDATA_p[DUTS];
+    regio::Reg16 m_DUT_RDATA_p[DUTS];
+    regio::Reg16 m_DUT_DATA_SEL_p;
+    regio::Reg16 m_FPGA_MODE_p;
+    regio::Reg32 m_STROBE_CFG_p;
+    regio::Reg32 m_PIN_CTRL_p;
+    regio::Reg16 m_PIN_CTRL2_p;
+    regio::Reg16 m_SKT_MODE_p;
+    regio::Reg32 m_EXT_PIN_REG;
+    regio::Reg32 m_FPGA_BRAM_p;
+    regio::Reg32 m_ADDR_SLOTS_p;
+    regio::Reg32 m_FPGA_BRAM3_p;
+    regio::Reg32 m_SM_CTRL_REG;
+    regio::Reg32 SM_COUNT_REG;
+    regio::Reg32 m_SM_START_ADDR_REG;
+    regio::Reg32 m_SM_DATA_MASK_REG;
+    regio::Reg32 m_SM_PIN_MASK_REG;
+    regio::Reg32 m_SM_PIN_FLAGS_REG;
+    regio::Reg32 m_PIN_FUNC_REG;
+    regio::Reg32 SM_COMP_Q_REG;
+    regio::Reg32 m_SM_BITERR_REG;
+    regio::Reg32 m_ERRB_RECORDS_p;  // null unless 0xF116 or 0xF117
+    regio::Reg32 m_SM_BUSYWAIT_REG;
+    regio::Reg32 m_MS_CTRL_REG;
+    regio::Reg32 m_MS_COUNT_REG[2];
+    regio::Reg32 m_MS_BRAM_ADDR_REG;
+    regio::Reg32 m_TS_BRAM_ADDR_REG;
+    u32 m_buf1_ts_addr;
+    u32 m_data_mask;
+    u32 m_pin_func_bits;
+    u32 m_pin_flags;
+    u32 m_ale_bit;
+    u32 m_cle_bit;
+    u32 m_buf1_offset;
+    FlashProgAPI* m_flashapi_p;
+    PIN_NAME_E m_pins[5];  // CE, WE, RE, ALE, CLE
+    u16 m_fpga_version;
+    u8 m_fpga_revision;
+    u8 m_ts_revision;
+    u8 m_data_width;
+    bool m_legacy;
+    bool m_speedup;
+    u8 m_err_bits_per_sector;
+    u8 m_sector_structure;
+
+private:
+    void ClassifyFpga(u16 version, u8 revision);
+    void InitRoutedPins(PIN_NAME_E we, PIN_NAME_E re, PIN_NAME_E ale, PIN_NAME_E cle);
+    void ReadSectorBudget();
+    u32 BramTestFill(u32 words_b0, u32 words_b1, u32 pass);
+    u32 BramTestCopy(const u32* buf, u32 words_b0, u32 words_b1);
+    template <class T>
+    void WriteBuff(const T* data, u32 n);
+    template <class T>
+    u16 CompareBuff(const T* expected, u32 n);
+    template <class T>
+    u16 CountBitErrors(const T* expected, u32 n, int limit, u32* record);
+};
