@@ -285,8 +285,9 @@ protected:
     // ---- OTP pieces (StdNand_otp.cpp)
     enum OtpOp { OTP_BLANK, OTP_PROGRAM, OTP_VERIFY, OTP_READ };
     // A command, a CE pulse when the part asks for it, and the address cycles of a page
-    // with a column, each cycle through the per-DUT write registers.
-    void CmdAddrCycles(u8 command, const u32* dieBlocks, u32 page, u16 column, bool rowOnly);
+    // with a column, each cycle through the per-DUT write registers (perDutMasked: with
+    // interrupts masked when the part asks for it, as BlkAddSet).
+    void CmdAddrCycles(u8 command, const u32* dieBlocks, u32 page, u16 column, bool rowOnly, bool perDutMasked);
     static u32 OtpSectorAddress(const NAND_OTP_Sector& s);
     u32 OtpSectorWords(const NAND_OTP_Sector& s);
     bool OtpSectorInWindow(const NAND_OTP_Sector& s, const ImagePageInfo& info) const;
