@@ -300,6 +300,46 @@ protected:
     // Settings reading: the value, or the default when the host does not have it.
     u32 SettingGet(const char* name, u32 def, bool* present = nullptr);
 
+    // ---- power-up and power-down steps (StdNand_power.cpp)
+    // Initialize's FPGA and pin set-up, again before every power-up.
+    void FpgaNandSetUp();
+    // Gives back the DUTs that die switching had taken out when an error ended the last job.
+    void DutsOffGiveBack();
+    void BadBlockArraysClear();
+    // The power-down scan against the power-up scan; changed blocks fail their DUTs.
+    void BadBlocksRecheck();
+    // Ends a job's scan state: arrays, scan copy, mark page, the scheme's mark lists.
+    void JobScanStateRelease();
+    void IdReadCommand();  // 90h and address 00h
+
+    // ---- bad-block scan steps (StdNand_scan.cpp)
+    int BadBlockScanEnd(int result);
+    bool MarkScan(u8* array, u8 highByteFirst, bool& failed);
+    void MarkValuesLog(u8 bad, u32 block, u32 page);
+    void InitialBadBlockFill(u32 block, u8 bits);
+    bool ScanPageRead(u32 block, u32* dieBlocks, u32 page, bool table);
+    void TableScan();
+    void PageCheckScan();
+
+    // ---- OTP pieces (StdNand_otp.cpp)
+    enum OtpOp { OTP_BLANK, OTP_PROGRAM, OTP_VERIFY, OTP_READ };
+    // A command, a CE pulse when the part asks for it, and the address cycles of a page
+    // with a column, each cycle through the per-DUT write registers (perDutMasked: with
+    // interrupts masked when the part asks for it, as BlkAddSet).
+    void CmdAddrCycles(u8 command, const u32* dieBlocks, u32 page, u16 column, bool rowOnly, bool perDutMasked);
+    static u32 OtpSectorAddress(const NAND_OTP_Sector& s);
+    u32 OtpSectorWords(const NAND_OTP_Sector& s);
+    bool OtpSectorInWindow(const NAND_OTP_Sector& s, const ImagePageInfo& info) const;
+    // The sector's bytes in the window; null when the window does not hold them.
+    u8* OtpSectorData(const NAND_OTP_Sector& s, const ImagePageInfo& info);
+    // Compares the data output with expected (null: blank) and reports each mismatch;
+    // false when the host said stop.
+    bool OtpSectorCompare(DEV_OP_E op, const NAND_OTP_Sector& s, const u8* expected, u32 words);
+    void OtpSectorReadInto(u8* dst, u32 words);
+    void OtpSectorWrite(const u8* data, u32 words);
+    int OtpGenericSector(OtpOp op, const NAND_OTP_Sector& s, u8* data, bool firstRead);
+    int OtpGenericWalk(OtpOp op, ImagePageInfo* info);
+
 private:
     void CtorInit();
     void CopyParams(const StdNandParamsPins& p);
@@ -471,4 +511,12 @@ public:
     u8 StatusCheck(bool protect);
     // A command and its address cycles, with the column in the column bytes.
     void CmdAddrLatch(u8 command, const u32 blocks[NUM_DUTS], u16 page, u16 column, bool rowOnly);
+
+private:
+    void OtpModeSet(u8 p1);
+    // The frame of every OTP operation: die 0, CE low, OTP mode with "MT29FCMD" on.
+    bool OtpFrameBegin();
+    void OtpFrameEnd(bool newCmds);
+    void OtpSectorCommand(u8 command, const NAND_OTP_Sector& s);
+    void OtpReadCommand(bool newCmds, const NAND_OTP_Sector& s);
 };

@@ -5,49 +5,6 @@
 
 #define PENDING() Unsupported(__LINE__, FILE_NAME)
 
-// ---- StdNand_power.cpp
-void StdNand::PowerUp() { PENDING(); }
-void StdNand::PowerDown() { PENDING(); }
-bool StdNand::IDCheck() { PENDING(); return false; }
-bool StdNand::IDCheckNoDieSwitch(const char*) { PENDING(); return false; }
-void StdNand::SetUpPrePowerUp() { PENDING(); }
-void StdNand::SetUpPostPowerUp() { PENDING(); }
-bool StdNand::IDCheckLoop(int) { PENDING(); return false; }
-
-// ---- StdNand_scan.cpp
-int StdNand::GetBBMarkPages(int) { PENDING(); return 0; }
-int StdNand::GetRealBBMarkPage(int, int index) { PENDING(); return index; }
-int StdNand::BadBlockMemUpdate(u8*) { PENDING(); return 1; }
-u16 StdNand::SpecialBBmarkCompare(const u16*) { PENDING(); return 0; }
-void StdNand::AddNewBadBlocksToTable(u8*) { PENDING(); }
-bool StdNand::IsBlockBad(int, u32) { PENDING(); return false; }
-
-// ---- StdNand_erase.cpp
-int StdNand::Erase() { PENDING(); return 2; }
-int StdNand::EraseBlock(u32, u32*, u32*) { PENDING(); return 10; }
-int StdNand::EraseFullDevice() { PENDING(); return 10; }
-int StdNand::EraseUsingBBM() { PENDING(); return 10; }
-
-// ---- StdNand_otp.cpp
-int StdNand::VerifySecProt() { PENDING(); return 2; }
-int StdNand::ReadSecProt() { PENDING(); return 2; }
-int StdNand::BlankCheckOTP() { PENDING(); return 3; }
-int StdNand::ProgramOTP(ImagePageInfo&) { PENDING(); return 6; }
-int StdNand::VerifyOTP(ImagePageInfo&) { PENDING(); return 11; }
-int StdNand::ReadOTP(ImagePageInfo&) { PENDING(); return 12; }
-int StdNand::Protect() { PENDING(); return 2; }
-int StdNand_MT29FOTP::ProgStatusCheck() { PENDING(); return 6; }
-int StdNand_MT29FOTP::BlankCheckOTP() { PENDING(); return 3; }
-int StdNand_MT29FOTP::ProgramOTP(ImagePageInfo&) { PENDING(); return 6; }
-int StdNand_MT29FOTP::VerifyOTP(ImagePageInfo&) { PENDING(); return 11; }
-int StdNand_MT29FOTP::ReadOTP(ImagePageInfo&) { PENDING(); return 12; }
-int StdNand_MT29FOTP::ReadOTP(ImagePageInfo&, bool) { PENDING(); return 12; }
-void StdNand_MT29FOTP::EnterOTPMode() { PENDING(); }
-void StdNand_MT29FOTP::ExitOTPMode() { PENDING(); }
-int StdNand_MT29FOTP::Protect() { PENDING(); return 7; }
-u8 StdNand_MT29FOTP::StatusCheck(bool) { PENDING(); return 0xFF; }
-void StdNand_MT29FOTP::CmdAddrLatch(u8, const u32*, u16, u16, bool) { PENDING(); }
-
 // ---- StdNand_engine.cpp
 // The engine's page result and bit-error counts (the FPGA's engine operations).
 u8 StdNand::EngineProgResult() { PENDING(); return 0xFF; }
