@@ -63,8 +63,11 @@ public:
             BadBlockMgr::PageDataGet(blk, page, mode, data, w);
     }
 
+    u32 TotallyErrorBitsAllowedInBlock(int) override { return block_budget; }
+
     PageFn pages;
     int page_calls = 0;
+    u32 block_budget = 0xFFFFFFFF;
 
 private:
     u32 m_blocks;

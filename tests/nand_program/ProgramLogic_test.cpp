@@ -104,6 +104,17 @@ TEST_F(BudgetTest, EveryExceededBudgetIsNamedInOrder) {
     for (int e = 0; e < 4; ++e) EXPECT_EQ(nand->m_BitErrorHistogram[e][0], 0u);
 }
 
+TEST_F(BudgetTest, SchemeBlockBudgetIsRefusedOnTheStandardPathBeforeAnyRead) {
+    scheme->block_budget = 100;
+    ImagePageInfo w{};
+    u32 dieBlocks[4] = {2, 2, 2, 2};
+    auto e = ExpectHostError([&] { nand->VerifyBlock_Std(w, 2, dieBlocks); });
+    EXPECT_EQ(e.code, 552u);
+    EXPECT_EQ(e.text, "TotallyErrorBitsAllowedInBlock not supported on PQI");
+    EXPECT_TRUE(sim::DebugConsole::Get().Contains("TotallyErrorBitsAllowedInBlock needs to run with FPGA.\n"));
+    EXPECT_EQ(scheme->page_calls, 0);
+}
+
 // ---------------------------------------------------------------- bad-block marks in the image
 
 class ImageMarkTest : public NandFixture {
