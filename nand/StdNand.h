@@ -288,8 +288,6 @@ protected:
     bool AddrLayoutGet(u32* cycles, u32* columnBytes) const;
     // One address cycle with a byte of its own on each DUT.
     void AddrWritePerDut(const u8 bytes[NUM_DUTS]);
-    // One data write cycle with a word of its own on each DUT (StdNand_program.cpp).
-    void DataWritePerDut(const u16 words[NUM_DUTS]);
     // One gang read with each DUT compared against its own word; answers the
     // mismatching DUTs (StdNand_verify.cpp).
     u16 GangComparePerDut(const u16 words[NUM_DUTS]);

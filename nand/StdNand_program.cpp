@@ -162,15 +162,6 @@ u16 StdNand::BufWord(const u8* buf, u32 index) const {
     return w;
 }
 
-void StdNand::DataWritePerDut(const u16 words[NUM_DUTS]) {
-    for (int k = 0; k < NUM_DUTS; ++k) m_nandapi_p->m_DUT_WDATA_p[k].Write(words[k]);
-    const u16 select = m_nandapi_p->m_DUT_DATA_SEL_p.Read();
-    m_nandapi_p->m_DUT_DATA_SEL_p.Write(0xFFFF);
-    GangWrite(0);
-    m_nandapi_p->m_DUT_DATA_SEL_p.Write(select);
-    for (int k = 0; k < NUM_DUTS; ++k) m_nandapi_p->m_DUT_WDATA_p[k].Write(0);
-}
-
 // ---------------------------------------------------------------- program status
 
 u16 StdNand::ProgStatusPoll() {
