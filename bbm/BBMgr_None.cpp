@@ -5,11 +5,7 @@ static const char* const kFile = "BBMgr_None";
 BBM_REGISTER_SCHEME(0x0, "None", BBMgr_None);
 
 BBMgr_None::BBMgr_None(BBM_SCHEME_CTOR_PARAMS) : BadBlockMgr(BBM_SCHEME_CTOR_ARGS) {
-    u32 offset = 0;
-    if (m_flashapi_p->SFValueGet("Bad Block Marker Offset", &offset) && offset == 1) {
-        if (m_main_words != 2048) ErrorRaise(553, __LINE__, kFile, "Invalid setting for \"BB Marker Offset\"");
-        m_mark_offset = 48;
-    }
+    MarkOffsetSettingApply(48, __LINE__, kFile);
 }
 
 BBMgr_None::~BBMgr_None() { DebugPrint("BBMgr_None: dtor\n"); }

@@ -185,18 +185,21 @@ void BadBlockMgr::NewDevicesNotify() {
     }
 }
 
-bool BadBlockMgr::BadBlocksReadNotify() {
+bool BadBlockMgr::BadBlocksReadNotify() { return BadBlockRulesCheck(m_blk_bad_max, false); }
+
+bool BadBlockMgr::BadBlockRulesCheck(u32 maxListed, bool block0Allowed) {
     bool stop = false;
     for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
         const int socket = MAX_SOCKET_NUM - s;
         char text[100] = "";
-        if (m_bad_listed[s] > m_blk_bad_max) {
+        if (m_bad_listed[s] > maxListed) {
             std::snprintf(text, sizeof text, "To many bad blocks on Skt%d, need:%d blocks", socket,
                           static_cast<int>(m_bad_listed[s] + 1));
-            m_bad_listed[s] = m_blk_bad_max;
+            m_bad_listed[s] = maxListed;
         } else {
             for (u32 i = 0; i < m_bad_listed[s]; ++i) {
                 const u32 b = m_bad_list[s][i].block;
+                if (b == 0 && block0Allowed) continue;
                 if (b == 0) {
                     std::snprintf(text, sizeof text, "Block 0 is bad on Skt%d", socket);
                     break;
@@ -212,6 +215,14 @@ bool BadBlockMgr::BadBlocksReadNotify() {
         if (m_flashapi_p->MisCompare(AlgorithmTypes::DEV_OP_READ, static_cast<u8>(1u << s), 0, 1) == 0) stop = true;
     }
     return stop;
+}
+
+void BadBlockMgr::MarkOffsetSettingApply(u32 offset, u16 line, const char* file) {
+    u32 value = 0;
+    if (m_flashapi_p->SFValueGet("Bad Block Marker Offset", &value) && value == 1) {
+        if (m_main_words != 2048) ErrorRaise(553, line, file, "Invalid setting for \"BB Marker Offset\"");
+        m_mark_offset = offset;
+    }
 }
 
 void BadBlockMgr::PostBadBlockInfo() {

@@ -252,6 +252,14 @@ public:
 protected:
     // DUT dut's device block for logical from start: skips the listed bad blocks.
     u32 SkipTranslateDut(int dut, u32 logical, u32 start) const;
+    // The bad-block rules of BadBlocksReadNotify, one text and one failure per socket: more
+    // than maxListed listed fails (the list is clipped to maxListed), then the first listed
+    // block that is block 0 (unless block0Allowed: block 0 is then passed over entirely) or
+    // lies in the required-good area. True when the host answered stop for a socket.
+    bool BadBlockRulesCheck(u32 maxListed, bool block0Allowed);
+    // "Bad Block Marker Offset" 1 moves the mark to word offset; only on 2048-word pages
+    // (others raise 553 under line and file).
+    void MarkOffsetSettingApply(u32 offset, u16 line, const char* file);
     // The host's error call; never returns.
     [[noreturn]] void ErrorRaise(u32 code, u16 line, const char* file, const char* text) const;
     // One formatted line on the debug console.

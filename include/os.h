@@ -31,3 +31,10 @@ void OsSigFree(OsSignal** sig);
 void OsDelayMs(u32 ms);
 // Ends the calling process.
 [[noreturn]] void OsProcessStopSelf();
+
+// The processor's external interrupts, for short timing-critical bus sequences: masks
+// them and answers the previous state, which OsIntRestore puts back.
+u32 OsIntMask();
+void OsIntRestore(u32 state);
+// An idle loop of the given number of turns: the short fixed waits on the NAND bus.
+void OsIdleLoop(u32 turns);

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "nand/DevEntryAlg.h"
+#include "nand/StdNand.h"
 
 // The layouts the host reads.
 static_assert(sizeof(DEVPARMS) == 84, "DEVPARMS layout");
@@ -122,8 +122,8 @@ NAND_OTP_Info nandotp_info = {
 
 extern "C" QXAlgorithm* AlgoCreate() {
     using namespace DevEntry;
-    DevEntryAlg* alg = DevEntryAlg::CreateObj(&_parms, &_pins, IntKovSectorGroups, &alg_paramsPins, &nandotp_info,
-                                              nullptr, &devparams, AlgorithmTypes::ALGO_TYPE_STDNAND, 0, 0, 0, 0, 0,
-                                              false);
+    StdNand_MT29FOTP* alg = StdNand_MT29FOTP::CreateObj(&_parms, &_pins, IntKovSectorGroups, &alg_paramsPins,
+                                                        &nandotp_info, nullptr, &devparams,
+                                                        AlgorithmTypes::ALGO_TYPE_STDNAND, 0, 0, 0, 0, 0, false);
     return alg;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fpga_regs.h"
 #include "sim/bus/SimBus.h"
 #include "sim/os/DebugConsole.h"
 
@@ -509,6 +510,9 @@ std::vector<u8> SchemeJob::Read(int readDut) {
         readDut = 0;
         while (readDut < 3 && !(active & (1u << readDut))) ++readDut;
     }
+    // The socket control's read select names the DUT read, as the host sets it.
+    const u16 ctrl = fpga.SocketCtrl();
+    fpga.SetSocketCtrl(static_cast<u16>((ctrl & ~::fpga::SKTCTRL_READSEL_MASK) | (readDut << ::fpga::SKTCTRL_READSEL_SHIFT)));
     const u32 word_bytes = m_g.bus_bits / 8u;
     const u32 end = std::min(w.num_blks, m_scheme->NumBlocksReadGet());
     for (u32 b = 0; b < end; ++b) {

@@ -130,7 +130,8 @@ public:
     int Program();
     int Program(u32 firstBlk, u32 numBlks);
     std::vector<VerifyMismatch> Verify();
-    // The image as read back from DUT readDut (-1: the lowest active DUT).
+    // The image as read back from DUT readDut (-1: the lowest active DUT), which the socket
+    // control's read select then names.
     std::vector<u8> Read(int readDut = -1);
     // DUTs whose selected blocks are not blank.
     u8 BlankCheck();
