@@ -163,7 +163,7 @@ private:
     void SetUpDevices();
     void SetUpHost();
     void DefaultSelection();
-    // Runs one host operation with its accounting; false when a host error ended it.
+    // Runs one host operation with its accounting; false when the job ends with it.
     bool Operation(const std::string& name, u32 opcode, JobOp progress_op, int kind, const std::function<int()>& call);
     int Windowed(const std::function<int(ImagePageInfo&)>& call);
     int ReadPasses();
@@ -365,7 +365,8 @@ bool JobRun::Operation(const std::string& name, u32 opcode, JobOp progress_op, i
     m_report.ops.push_back(JobOpReport{name, true, result, ModelClock::Get().NowNs() - t0});
     if (err) m_report.host_errors.push_back(*err);
     if (name != "initialize") Account(name, before, err.has_value());
-    return !err && !m_report.run_error;
+    // A failure result means the host stopped the operation: the job ends there.
+    return !err && !m_report.run_error && result == 0;
 }
 
 void JobRun::Account(const std::string& name, const Mark& before, bool host_error) {

@@ -15,8 +15,9 @@
 // - A socket with a failure leaves the job (state 4); the host answers go-on while a
 //   socket is still active, or stop at the stop_at-th failure.
 // - Read copies from one read socket: with a read-to folder it runs once per socket.
-// - A host error ends the operation it was raised in and the job's remaining operations;
-//   PowerDown still runs.
+// - A host error ends the operation it was raised in and the job's remaining operations,
+//   and so does an operation's failure result (the host answered stop); PowerDown still
+//   runs.
 // - Socket N is DUT 4 - N.
 #pragma once
 #include <functional>
