@@ -81,7 +81,8 @@ public:
     }
 
     int SysEvtChk() override {
-        if (m_progress) m_progress(++m_checks);
+        ++m_checks;
+        if (m_progress) m_progress(m_checks);
         return SimHost::SysEvtChk();
     }
 
@@ -89,6 +90,7 @@ public:
         m_checks = 0;
         m_progress = std::move(f);
     }
+    u32 Checks() const { return m_checks; }
 
 private:
     const JobImage* m_image;
@@ -346,12 +348,13 @@ JobRun::Mark JobRun::MarkNow() const {
 bool JobRun::Operation(const std::string& name, u32 opcode, JobOp progress_op, int kind,
                        const std::function<int()>& call) {
     m_host.SetOperation(opcode);
-    if (m_spec.progress && kind >= 0) {
-        const u32 total = SelectedBlocks(kind);
-        m_host.CountProgress([this, progress_op, total](u32 checks) { m_spec.progress(progress_op, std::min(checks, total), total); });
-    } else {
-        m_host.CountProgress(nullptr);
-    }
+    const bool show = m_spec.progress && kind >= 0;
+    const u32 total = show ? SelectedBlocks(kind) : 0;
+    m_host.CountProgress(nullptr);
+    if (show)
+        m_host.CountProgress([this, progress_op, total](u32 checks) {
+            m_spec.progress(JobProgress{progress_op, std::min(checks, total), total, false});
+        });
     const Mark before = MarkNow();
     const u64 t0 = ModelClock::Get().NowNs();
     int result = 0;
@@ -361,6 +364,7 @@ bool JobRun::Operation(const std::string& name, u32 opcode, JobOp progress_op, i
     } catch (const std::runtime_error& e) {
         m_report.run_error = std::string(name) + ": " + e.what();
     }
+    if (show) m_spec.progress(JobProgress{progress_op, std::min(m_host.Checks(), total), total, true});
     m_host.CountProgress(nullptr);
     m_report.ops.push_back(JobOpReport{name, true, result, ModelClock::Get().NowNs() - t0});
     if (err) m_report.host_errors.push_back(*err);

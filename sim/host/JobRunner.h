@@ -81,6 +81,13 @@ struct JobSocket {
     std::vector<JobFault> faults;
 };
 
+struct JobProgress {
+    JobOp op;
+    u32 done;
+    u32 total;
+    bool finished;
+};
+
 struct JobSpec {
     std::string module_path;
     std::optional<JobImage> image;
@@ -99,8 +106,8 @@ struct JobSpec {
     std::string read_to_dir;         // socket-N.bin, in the image's layout
     u32 window_blocks = 64;          // host sectors per window
     // Blocks done of blocks to do while an operation runs (counted at the module's
-    // once-per-block stop check).
-    std::function<void(JobOp op, u32 done, u32 total)> progress;
+    // once-per-block stop check), and once more when it has ended.
+    std::function<void(const JobProgress&)> progress;
 };
 
 struct JobFailure {

@@ -40,25 +40,21 @@ int Schemes() {
     return 0;
 }
 
-// "erase: 120/2048 blocks" on one terminal line, at most ten times a second.
+// "erase     120/2048 blocks" on one terminal line, redrawn at most ten times a second
+// and closed when the operation ends.
 class ProgressLine {
 public:
-    void Show(sim::JobOp op, u32 done, u32 total) {
+    void Show(const sim::JobProgress& p) {
         const auto now = std::chrono::steady_clock::now();
-        if (op == m_op && done != total && now - m_last < std::chrono::milliseconds(100)) return;
+        if (!p.finished && m_open && now - m_last < std::chrono::milliseconds(100)) return;
+        if (p.finished && !m_open) return;
         m_last = now;
-        m_op = op;
-        std::fprintf(stderr, "\r%-10s %5u/%u blocks", sim::JobOpName(op), done, total);
-        if (done == total) std::fprintf(stderr, "\n");
+        std::fprintf(stderr, "\r%-10s %5u/%u blocks%s", sim::JobOpName(p.op), p.done, p.total, p.finished ? "\n" : "");
         std::fflush(stderr);
-        m_open = done != total;
-    }
-    ~ProgressLine() {
-        if (m_open) std::fprintf(stderr, "\n");
+        m_open = !p.finished;
     }
 
 private:
-    sim::JobOp m_op = sim::JobOp::IdCheck;
     std::chrono::steady_clock::time_point m_last{};
     bool m_open = false;
 };
@@ -72,7 +68,7 @@ int Fail(bool json, const std::string& file, const std::string& key, const std::
 int Run(sim::JobSpec spec, const std::string& module, bool json) {
     spec.module_path = module;
     ProgressLine progress;
-    if (isatty(STDERR_FILENO)) spec.progress = [&](sim::JobOp op, u32 done, u32 total) { progress.Show(op, done, total); };
+    if (isatty(STDERR_FILENO)) spec.progress = [&](const sim::JobProgress& p) { progress.Show(p); };
     sim::JobReport report = sim::RunJob(spec);
     for (const std::string& w : report.warnings) std::cerr << "nandprog: warning: " << w << "\n";
     if (json)
