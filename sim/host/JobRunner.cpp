@@ -368,7 +368,7 @@ bool JobRun::Operation(const std::string& name, u32 opcode, JobOp progress_op, i
     m_host.CountProgress(nullptr);
     m_report.ops.push_back(JobOpReport{name, true, result, ModelClock::Get().NowNs() - t0});
     if (err) m_report.host_errors.push_back(*err);
-    if (name != "initialize") Account(name, before, err.has_value());
+    Account(name, before, err.has_value());
     // A failure result means the host stopped the operation: the job ends there.
     return !err && !m_report.run_error && result == 0;
 }
@@ -387,7 +387,8 @@ void JobRun::Account(const std::string& name, const Mark& before, bool host_erro
         r[s - 1] = failed ? SocketResult::Fail : host_error ? SocketResult::Error : SocketResult::Pass;
     }
     for (size_t i = before.records; i < records.size(); ++i) m_failure_ops.push_back(name);
-    m_results.emplace_back(name, r);
+    // Initialize touches no device: no column of its own.
+    if (name != "initialize") m_results.emplace_back(name, r);
 }
 
 std::vector<JobRun::Window> JobRun::Windows() const {
