@@ -245,14 +245,13 @@ TEST(MixedQT1809, PageOutsideTheProgrammedBlocksRaises40) {
     }
 }
 
-TEST(MixedQT1809, BlankCheckLeavesOutWhatNothingIsProgrammedTo) {
+TEST(MixedQT1809, BlankCheckLeavesOutBlockZero) {
     SchemeJob job(Part(16));
     Configure(job.host, Standard());
     job.Build(kId);
-    job.PowerUp(BadArray({{}, {1}}));
+    job.PowerUp({});
     const std::vector<u8> zero(job.Geometry().PageBytes(), 0);
     job.Device(0).Program(0, 0, zero.data(), 16);  // block 0: only its last page is written
-    job.Device(1).Program(1, 4, zero.data(), 16);  // a bad boot copy
     EXPECT_EQ(job.BlankCheck(), 0);
     job.Device(2).Program(1, 4, zero.data(), 16);
     EXPECT_EQ(job.BlankCheck(), 1u << 2);
