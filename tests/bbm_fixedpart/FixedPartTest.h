@@ -1,4 +1,4 @@
-// Shared pieces of the fixed-layout partition scheme tests.
+// Helpers shared by the fixed-layout partition scheme tests.
 #pragma once
 #include <string>
 #include <vector>
