@@ -94,22 +94,35 @@ TEST(Mbbs, BlocksLeftOutGetNoDataOnTheirSocket) {
     EXPECT_EQ(job.BlankCheck(), 0);
 }
 
+// Partitions 0-1 in place, 2-3 in pairs, 4 by the walk; the first partition of a strategy
+// has every block bad on DUT 3.
 TEST(Mbbs, StrategyFailureEndsThatStrategyForTheSocket) {
-    SchemeJob job(Geometry());
-    SetPartition(job, 0, {0, 4, 4});
-    SetPartition(job, 1, {4, 4, 4});   // in place as well
-    SetPartition(job, 2, {8, 4, 4});   // pairs
-    SetPartition(job, 3, {12, 8, 10}); // walk
-    job.host.SetValue("ALG_MBBS: BBS 0 partition", 1);
-    job.host.SetValue("ALG_MBBS: BBS 1 partition", 2);
-    job.Build(kMbbs);
-    std::vector<u8> bad(2048, 0);
-    BadRun(bad, 0, 4, 8);
-    job.PowerUp(bad);
-    EXPECT_EQ(LogLines(job, "Not enough"), (std::vector<std::string>{"Not enough blocks in partition 0 on SKT 1 \n"}));
-    EXPECT_EQ(job.Translate(5), On(3, kNotMapped, 5));  // partition 1 stays unmapped there
-    EXPECT_EQ(job.Translate(9), All(9));
-    EXPECT_EQ(job.Translate(12), All(12));
+    struct Case {
+        const char* name;
+        u32 first_bad;
+        std::string line;
+        u32 unmapped;  // a block of the strategy's second partition
+        u32 mapped;    // a block of the other in-place strategy
+    };
+    for (const Case& c : {Case{"InPlace", 0, "Not enough blocks in partition 0 on SKT 1 \n", 5, 13},
+                          Case{"Pairs", 8, "Not enough blocks in partition 2 on SKT 1 \n", 13, 5}}) {
+        SchemeJob job(Geometry());
+        SetPartition(job, 0, {0, 4, 4});
+        SetPartition(job, 1, {4, 4, 4});
+        SetPartition(job, 2, {8, 4, 4});
+        SetPartition(job, 3, {12, 4, 4});
+        SetPartition(job, 4, {16, 8, 10});
+        job.host.SetValue("ALG_MBBS: BBS 0 partition", 1);
+        job.host.SetValue("ALG_MBBS: BBS 1 partition", 3);
+        job.Build(kMbbs);
+        std::vector<u8> bad(2048, 0);
+        BadRun(bad, c.first_bad, 4, 8);
+        job.PowerUp(bad);
+        EXPECT_EQ(LogLines(job, "Not enough"), (std::vector<std::string>{c.line})) << c.name;
+        EXPECT_EQ(job.Translate(c.unmapped), On(3, kNotMapped, c.unmapped)) << c.name;  // stays unmapped there
+        EXPECT_EQ(job.Translate(c.mapped), All(c.mapped)) << c.name;
+        EXPECT_EQ(job.Translate(16), All(16)) << c.name;  // the walk still runs for the socket
+    }
 }
 
 TEST(Mbbs, PairAndWalkShortagesFailTheSocket) {
