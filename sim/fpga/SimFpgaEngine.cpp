@@ -10,7 +10,7 @@
 namespace sim {
 
 namespace {
-const u32 STATUS_BITS = fpga::ENGCTRL_BUSY | fpga::ENGCTRL_DUT_BUSY_MASK;
+const u32 STATUS_BITS = 0xFF;  // the low byte is the engine's state
 const u32 OP_BITS = fpga::ENGCTRL_PAGE_WRITE | fpga::ENGCTRL_PAGE_COMPARE | fpga::ENGCTRL_PAGE_COMPARE2;
 const u32 COUNT_ADDR_BYTES = 0x7, COUNT_TWO_BYTE_READ = 0x10, COUNT_INTERLEAVED = 0x20, COUNT_X16 = 0x400;
 const u32 COUNT_WS_SHIFT = 12, COUNT_WS_MASK = 0x7;
