@@ -61,6 +61,7 @@ struct Rig {
         api->SM_ResetSwitchMask();
         api->SM_Clear();
         api->SM_SetInterleavedVerify(false);
+        sim::TheBus().Write16(sim::SimLayout::COMPARE_MASK, 0);
         env.fpga.DataPath().ClearFaults();
         sim::DebugConsole::Get().Clear();
     }
