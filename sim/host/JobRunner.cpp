@@ -173,6 +173,8 @@ private:
     std::vector<u8> WindowBytes(const Window& w, bool from_image) const;
     ImagePageInfo WindowInfo(const Window& w, std::vector<u8>& buf, bool streamed) const;
     void SelectReadSocket(int socket);
+    // The image in the device-address layout as the host's stream, up to its end.
+    void LoadStream();
     u32 SelectedBlocks(int kind) const;
     Mark MarkNow() const;
     void Account(const std::string& name, const Mark& before, bool host_error);
@@ -195,7 +197,7 @@ private:
     bool m_present[G::SOCKETS] = {false, false, false, false};
     std::vector<std::pair<std::string, std::vector<SocketResult>>> m_results;  // per op: socket 1-4
     std::vector<std::string> m_failure_ops;  // the host operation of each failure record
-    u64 m_stream_pos = 0;
+    bool m_stream_loaded = false;
 };
 
 JobReport JobRun::Run() {
@@ -304,20 +306,6 @@ void JobRun::SetUpHost() {
     m_host.SetJobType(Has(JobOp::Program) ? 1 : 0);
     m_host.StopAtMisCompare(m_spec.stop_at);
     m_host.SetTakeFailedSocketsOut(true);
-    m_host.image_stream = [this](int mode, u64* state, u64* pos, u64*) {
-        switch (mode) {
-            case 1:
-                if (state) *state = 1;
-                if (pos) *pos = m_stream_pos;
-                return 1;
-            case 2:
-            case 3:
-                if (pos == nullptr || *pos > ImageDeviceBytes(ImageLayout::Raw)) return 0;
-                m_stream_pos = *pos;
-                return 1;
-            default: return 0;
-        }
-    };
     for (int socket = 1; socket <= static_cast<int>(G::SOCKETS); ++socket)
         m_host.SocketStateSet(Present(socket) ? 1 : 4, socket);
     DefaultSelection();
@@ -432,12 +420,25 @@ ImagePageInfo JobRun::WindowInfo(const Window& w, std::vector<u8>& buf, bool str
 
 int JobRun::Windowed(const std::function<int(ImagePageInfo&)>& call) {
     const bool streamed = m_alg->IsSupported(AlgorithmTypes::ALG_SUPPORT_TS, nullptr);
+    if (streamed && !m_stream_loaded) LoadStream();
     for (const Window& w : Windows()) {
         std::vector<u8> buf = WindowBytes(w, true);
         ImagePageInfo info = WindowInfo(w, buf, streamed);
         if (int r = call(info); r != 0) return r;
     }
     return 0;
+}
+
+void JobRun::LoadStream() {
+    u64 end = 0;
+    if (m_image != nullptr)
+        end = m_image->layout == ImageLayout::Raw
+                  ? m_image->size
+                  : (m_image->size + G::DATA_BYTES - 1) / G::DATA_BYTES * G::PAGE_BYTES;
+    std::vector<u8> bytes(static_cast<size_t>(end));
+    RawBytes(m_image, 0, bytes.data(), bytes.size());
+    m_host.stream.SetData(std::move(bytes));
+    m_stream_loaded = true;
 }
 
 void JobRun::SelectReadSocket(int socket) {

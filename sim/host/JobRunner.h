@@ -8,7 +8,7 @@
 //   selected for kind 1 (blocks, then the OTP pages 2048-2077 in windows of their own);
 //   the window's bytes are the image in the device-address layout, image_pos all ones
 //   unless the window is streamed (xfer_type 4, only when the module answers
-//   IsSupported (2)).
+//   IsSupported (2); the host's image stream then holds the image in that layout).
 // - OpInfoGet word 0 is the operation's code: 0 identity, 1 blank check, 2 erase,
 //   3 program, 4 protect, 6 read; verify is 10 in a job that programs, 13 in a job that
 //   reads without programming, else 5. JobTypeGet answers 1 for a job that programs.
