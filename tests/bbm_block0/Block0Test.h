@@ -12,7 +12,7 @@ namespace block0test {
 // Bytes from..from+n-1 of a page as hex.
 inline std::string HexAt(const std::vector<u8>& page, u32 from, u32 n) { return codetest::Hex(page.data() + from, n); }
 
-// A page of this part (2048 + 224 bytes) erased, with the given bytes from offset 0 on.
+// An erased page of the given size, with the given bytes from offset 0 on.
 inline std::vector<u8> ErasedPage(u32 bytes, const std::string& hexStart = "") {
     std::vector<u8> page(bytes, 0xFF);
     const std::vector<u8> head = codetest::Bytes(hexStart);
