@@ -64,6 +64,15 @@ u32 BBMgr_PartitionEngine<Base>::RequiredSetting(const char* format, u32 n, u16 
 }
 
 template <class Base>
+u32 BBMgr_PartitionEngine<Base>::OptionalSetting(const char* format, u32 n, u32 absentValue) {
+    char name[96];
+    std::snprintf(name, sizeof name, format, static_cast<int>(n));
+    u32 value = absentValue;
+    this->m_flashapi_p->SFValueGet(name, &value);
+    return value;
+}
+
+template <class Base>
 void BBMgr_PartitionEngine<Base>::FailSocket(int s, const char* format, ...) {
     char line[200];
     va_list ap;
@@ -95,7 +104,8 @@ void BBMgr_PartitionEngine<Base>::Initialize() {
     ReadDataOffset();
     ReadPartitionTable();
     SelectDataBlocks();
-    AllocMaps();
+    InitializeStep(kBlocksSelected, 0);
+    if (m_layout->placement == PartitionLayout::kPartitionMaps) AllocMaps();
     BuildSpecialMarks();
 }
 
@@ -155,9 +165,15 @@ void BBMgr_PartitionEngine<Base>::ReadPartitionTable() {
 template <class Base>
 void BBMgr_PartitionEngine<Base>::ReadPartition(u32 i) {
     const u32 n = PartitionNumber(i);
-    m_part_start[i] = RequiredSetting(m_layout->start_setting, n, __LINE__);
-    m_part_end[i] = RequiredSetting(m_layout->end_setting, n, __LINE__);
-    m_part_length[i] = RequiredSetting(m_layout->length_setting, n, __LINE__);
+    if (m_layout->optional_settings) {
+        m_part_start[i] = OptionalSetting(m_layout->start_setting, n, 0xFFFFFFFFu);
+        m_part_end[i] = OptionalSetting(m_layout->end_setting, n, 0xFFFFFFFFu);
+        m_part_length[i] = OptionalSetting(m_layout->length_setting, n, 0);
+    } else {
+        m_part_start[i] = RequiredSetting(m_layout->start_setting, n, __LINE__);
+        m_part_end[i] = RequiredSetting(m_layout->end_setting, n, __LINE__);
+        m_part_length[i] = RequiredSetting(m_layout->length_setting, n, __LINE__);
+    }
     if (m_layout->unit == PartitionLayout::kPages) {
         const u32 ppb = this->m_pages_per_blk;
         m_part_start[i] /= ppb;
@@ -166,7 +182,7 @@ void BBMgr_PartitionEngine<Base>::ReadPartition(u32 i) {
     }
     InitializeStep(kPartitionRead, i);
     m_part_size[i] = m_part_end[i] - m_part_start[i] + 1;
-    if (m_part_end[i] != 0xFFFFFFFFu && m_part_end[i] > this->m_dev_blocks)
+    if (!m_layout->optional_settings && m_part_end[i] != 0xFFFFFFFFu && m_part_end[i] > this->m_dev_blocks)
         Raise(553, __LINE__, "Partition End Address exceeds device size.");
 }
 
@@ -233,6 +249,7 @@ template <class Base>
 void BBMgr_PartitionEngine<Base>::SelectDataRanges() {
     const u32 dev = this->m_dev_blocks;
     for (u32 b = 0; b < dev; ++b) Deselect(b);
+    if (m_layout->always_write_block0) this->m_flashapi_p->SectorSelectSet(1, 0, 1);
     for (u32 i = 0; i < m_num_partitions; ++i) {
         if (!IsPartitionUsed(i)) continue;
         const u32 start = m_part_start[i];
@@ -366,11 +383,16 @@ u16* BBMgr_PartitionEngine<Base>::GetSpecialBBmark() {
 
 template <class Base>
 void BBMgr_PartitionEngine<Base>::BlockNumTranslate(u32 logical, u32 phys[4]) {
+    if (m_layout->placement == PartitionLayout::kPlainSkip) {
+        Base::BlockNumTranslate(logical, phys);
+        return;
+    }
     for (int s = 0; s < BadBlockMgr::MAX_SOCKET_NUM; ++s) phys[s] = m_blk_map[s][logical];
 }
 
 template <class Base>
 u32 BBMgr_PartitionEngine<Base>::NumBlocksProgGet() {
+    if (m_layout->placement == PartitionLayout::kPlainSkip) return Base::NumBlocksProgGet();
     return this->m_dev_blocks;
 }
 
@@ -390,7 +412,7 @@ void BBMgr_PartitionEngine<Base>::PageDataGet(u32 blk, u32 page, BadBlockMgr::DA
 template <class Base>
 bool BBMgr_PartitionEngine<Base>::BadBlocksReadNotify() {
     const bool stop = BadBlockMgr::BadBlocksReadNotify();
-    if (!stop) MapBlocks();
+    if (!stop && m_layout->placement == PartitionLayout::kPartitionMaps) MapBlocks();
     return stop;
 }
 

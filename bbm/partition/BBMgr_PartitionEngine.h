@@ -24,6 +24,8 @@
 //   start_setting, end_setting, length_setting, first_number
 //                        setting-name formats (one %d) and the number of partition index 0 in
 //                        them; read per partition in the order Start, End, Length, required
+//   optional_settings    the three settings may be absent (Start and End read -1, Length 0),
+//                        and Initialize does not check the end against the device
 //   unit                 kBlocks, or kPages (start and end rounded down, length up, to blocks)
 //   selection            kGapRule (blocks before each used partition down to the previous
 //                        one's data, from the last index, one SectorSelectApply per index, the
@@ -31,6 +33,7 @@
 //                        (deselect all, select each used partition's data, one apply),
 //                        kDataWindows (deselect blocks below d and outside every window
 //                        start+d .. start+length+d-1, one apply), kOwnSelection
+//   always_write_block0  kDataRanges: block 0 is selected right after the deselection
 //   fill                 map entries outside the partitions: kUnmapped (all ones) or kIdentity
 //   shortage, shortage_text
 //                        a socket fails a partition with more bad blocks than size - length
@@ -55,11 +58,15 @@
 //   page_sizes           main-area bytes the mark array accepts, 0-terminated (null: any);
 //                        others stop with 553 "Page Size is not supported"
 //   width_text           the text of the bus-width error
+//   placement            kPartitionMaps (the socket maps), or kPlainSkip: no maps, the base
+//                        scheme's skip translation and block count, BadBlocksReadNotify only
+//                        the base checks (the partitions then only select the blocks)
 //
 // Initialize runs: the base Initialize, InitializeStep(kBaseInitialized), the count
 // (InitializeStep(kCountRead)), the data offset (kDataOffsetRead), the partitions
 // (kPartitionRead after each one's three settings, before its size and end check),
-// SelectDataBlocks, the four socket maps (host memory, kept), BuildSpecialMarks (built once).
+// SelectDataBlocks, InitializeStep(kBlocksSelected), the four socket maps (host memory, kept),
+// BuildSpecialMarks (built once).
 // BadBlocksReadNotify runs the base checks, then MapBlocks: per socket the map is filled,
 // the counts cleared, and MapPartition(s, i) runs for each used partition.
 //
@@ -74,7 +81,7 @@
 //                                order or first block from the same pieces
 //   CheckPartition(s, i)         the socket's rules for a counted partition (default: the
 //                                shortage); call the engine's to keep it
-// Helpers: Raise / RaiseFormat (553 with text), RequiredSetting, CountListed, Listed,
+// Helpers: Raise / RaiseFormat (553 with text), RequiredSetting, OptionalSetting, CountListed, Listed,
 // FailSocket (line + MisCompare), Deselect / DeselectDown, kNotMapped,
 // PartitionFixedMarksFill (for an array of a scheme's own). Fields keep the names m_part_start,
 // m_part_end, m_part_length, m_part_size, m_part_gap, m_part_bad_count[4] (N entries each),
@@ -127,6 +134,7 @@ struct PartitionLayout {
     enum Search : u8 { kAscendingList, kWholeList };
     enum MarkQuery : u8 { kMarksAlways, kMarksSmallPages, kMarksLargePages, kMarksNever };
     enum MarkCodes : u8 { kNoMarks, kMarkSettings, kFixedMarks, kMarkPosition };
+    enum Placement : u8 { kPartitionMaps, kPlainSkip };
 
     // Fixed mark positions of one bus width, and the entry that ends the array.
     struct FixedMarks {
@@ -160,6 +168,9 @@ struct PartitionLayout {
     FixedMarks fixed_marks[2] = {};
     bool mark_position_in_bytes = true;
     const char* width_text = "device data width specified niether 16 nor 8!?";
+    bool optional_settings = false;
+    bool always_write_block0 = false;
+    Placement placement = kPartitionMaps;
 };
 
 // Writes the fixed marks of the bus width (1 or 2 bytes per word) into n entries (the rest 0).
@@ -202,7 +213,7 @@ public:
     u32* m_blk_map[4] = {nullptr, nullptr, nullptr, nullptr};
 
 protected:
-    enum InitStep { kBaseInitialized, kCountRead, kDataOffsetRead, kPartitionRead };
+    enum InitStep { kBaseInitialized, kCountRead, kDataOffsetRead, kPartitionRead, kBlocksSelected };
 
     virtual void InitializeStep(InitStep /*step*/, u32 /*index*/) {}
     virtual void ReadPartitionTable();
@@ -217,6 +228,8 @@ protected:
     u32 PartitionNumber(u32 i) const { return m_layout->first_number + i; }
     // A required setting named by format with the number n.
     u32 RequiredSetting(const char* format, u32 n, u16 line);
+    // The same setting where it may be absent: absent gives absentValue.
+    u32 OptionalSetting(const char* format, u32 n, u32 absentValue);
     // Bad blocks of socket s listed in [lo, hi].
     u32 CountListed(int s, u32 lo, u32 hi) const;
     bool Listed(int s, u32 blk) const;
