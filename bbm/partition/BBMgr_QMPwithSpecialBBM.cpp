@@ -29,7 +29,7 @@ void BBMgr_QMP_spBBM::RaiseText(u16 line, const char* text) const { ErrorRaise(5
 void BBMgr_QMP_spBBM::Initialize() {
     DebugPrint("BBMgr_QMP_spBBM Initialize()\n");
     BBMgr_QualcommMPF::Initialize();
-    if (m_BBTable == nullptr) m_BBTable = new (std::nothrow) u8[m_dev_blocks];
+    if (m_BBTable == nullptr) m_BBTable = new (std::nothrow) u8[m_dev_blocks]();
     if (m_BBTable == nullptr) RaiseText(__LINE__, "Not Enough Available Memory., NULL == m_BBTable\n");
     ReadPlacement();
     char line[160];
@@ -51,6 +51,8 @@ void BBMgr_QMP_spBBM::ReadPlacement() {
     u32 v = 0;
     if (m_flashapi_p->SFValueGet("BBM location Page within Block", &v) && v < m_pages_per_blk) m_bbm_page = static_cast<u16>(v);
     if (m_flashapi_p->SFValueGet("BBM location Pages", &v) && m_pages_per_blk - m_bbm_page >= v) m_bbm_pages = static_cast<u16>(v);
+    // The default count must not run past the block either.
+    if (m_bbm_pages > m_pages_per_blk - m_bbm_page) m_bbm_pages = static_cast<u16>(m_pages_per_blk - m_bbm_page);
     if (m_flashapi_p->SFValueGet("BBM location in Main Area", &v) && v < m_dev_main_words) m_bbm_main_loc = static_cast<u16>(v);
     if (m_flashapi_p->SFValueGet("BBM bytes in Main Area", &v) && m_dev_word_size * (m_dev_main_words - m_bbm_main_loc) >= v)
         m_bbm_main_bytes = static_cast<u16>(v);
