@@ -113,6 +113,7 @@ void BBMgr_Mixed_QT1809::ForEachMapBuffer(F&& f) {
         f(m_pBootPage[i], m_page_sz_bytes);
     }
     for (auto& p : m_pRawInfo) f(p, 4 * mixedboot::kRawWords);
+    f(m_blockOwner, 4 * m_dev_blocks);
 }
 
 void BBMgr_Mixed_QT1809::AllocatePartitionBuffers() {
@@ -417,21 +418,51 @@ bool BBMgr_Mixed_QT1809::ThreeBootBlocksBad(int s) const {
     return m_bad_listed[s] >= kBootCopies && list[0].block == 1 && list[1].block == 2 && list[2].block == 3;
 }
 
+// The first logical block with data on a device block wins it; a second one would overwrite
+// it on the device. Blocks not programmed (beyond the image, deselected) take no part.
+bool BBMgr_Mixed_QT1809::SharedBlockCheck(int s) {
+    const u32* map = m_dwBlockMap[s];
+    for (u32 b = 0; b < m_dev_blocks; ++b) m_blockOwner[b] = kUnmapped;
+    const u32 blocks = NumBlocksProgGet();
+    for (u32 l = 0; l < blocks; ++l) {
+        const u32 phys = map[l];
+        if (phys >= m_dev_blocks || m_flashapi_p->SectorSelectGet(1, l) == 0) continue;
+        if (m_blockOwner[phys] == kUnmapped) {
+            m_blockOwner[phys] = l;
+            continue;
+        }
+        char text[100];
+        std::snprintf(text, sizeof text, "Logical blocks %d and %d both map to block %d, on DUT%d \n",
+                      static_cast<int>(m_blockOwner[phys]), static_cast<int>(l), static_cast<int>(phys), MAX_SOCKET_NUM - s);
+        return FailSocket(s, text);
+    }
+    return false;
+}
+
 bool BBMgr_Mixed_QT1809::BadBlocksReadNotify() {
     if (BadBlockMgr::BadBlocksReadNotify()) return true;
     bool stop = false;
+    bool failed[MAX_SOCKET_NUM] = {false, false, false, false};
     for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
         if (m_bad_listed[s] > m_dwReservedBlks) {
             char text[100];
             std::snprintf(text, sizeof text, "Found too many bad blocks: %d, on DUT%d, max allowed is %d \n",
                           static_cast<int>(m_bad_listed[s]), MAX_SOCKET_NUM - s, static_cast<int>(m_dwReservedBlks));
+            failed[s] = true;
             if (FailSocket(s, text)) stop = true;
             continue;  // keeps its control page
         }
-        if (ThreeBootBlocksBad(s) && FailSocket(s, "All three bootloader block are bad. Bad device \n")) stop = true;
+        if (ThreeBootBlocksBad(s)) {
+            failed[s] = true;
+            if (FailSocket(s, "All three bootloader block are bad. Bad device \n")) stop = true;
+        }
         std::memset(m_pControlPage[s], 0xFF, m_page_bytes);
     }
-    if (!stop) MapBlocks();
+    if (!stop) {
+        MapBlocks();
+        for (int s = 0; s < MAX_SOCKET_NUM; ++s)
+            if (!failed[s] && SharedBlockCheck(s)) stop = true;
+    }
     BuildBootPages();
     for (int s = 0; s < MAX_SOCKET_NUM; ++s) BuildControlPage(s);
     return stop;

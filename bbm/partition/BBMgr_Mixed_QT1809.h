@@ -11,6 +11,10 @@
 //   reserved tail     never programmed
 //   all other blocks  one to one
 //
+// A moved RAW window and window blocks pushed past their window's end land on blocks that
+// are also mapped one to one; a socket on which two logical blocks with data share a device
+// block is failed at the scan.
+//
 // Kind and instance of each partition come from "QT1809 Partition %d Attribute" (bits
 // 31-24: kind byte = kind base + instance). The layout rules (instances from 0 without gaps,
 // one RAW, at least one RSC and one DSP partition, at most three boot copies and two DSP
@@ -85,6 +89,7 @@ private:
 
     void WindowMap(int s, u32 start, u32 window);
     bool FailSocket(int s, const char* text);
+    bool SharedBlockCheck(int s);
     bool ThreeBootBlocksBad(int s) const;
     u32 PhysStart(int s, u32 blk) const;
     void BuildBootPages();
@@ -148,4 +153,6 @@ public:
 private:
     // The counts the partition buffers were last allocated for.
     u32 m_allocated_counts[KIND_COUNT] = {0, 0, 0, 0, 0, 0};
+    // Per device block, the logical block that lands on it (scratch of SharedBlockCheck).
+    u32* m_blockOwner = nullptr;
 };

@@ -95,8 +95,13 @@ TEST(MixedQT1809, WindowsSkipTheirBadBlocksOrStopTheJob) {
 TEST(MixedQT1809, WindowDataGoesToTheGoodBlocks) {
     SchemeJob job(Part(340));
     Configure(job.host, Standard());
+    // The blocks the two windows push into on DUTs 1 and 3 are left out of the job: they
+    // would share a device block with a window block.
+    job.host.SelectRange(1, 125, 3, false);
+    job.host.SelectRange(1, 330, 2, false);
     job.Build(kId);
     job.PowerUp(BadArray({{}, {100, 103, 119}, {}, {250, 300}}));
+    EXPECT_TRUE(job.host.CallsOf("MisCompare").empty());
     ASSERT_EQ(job.Program(), 0);
     struct Span {
         int dut;
