@@ -200,9 +200,31 @@ public:
     void WriteNewBadBlocks();
     void FillBadBlock();
     void MarkBadBlock();
+    // Programs 'pages' pages of every bad block with 'page', on the DUTs where the block
+    // is bad only (erased there first when asked); CE pulsed after each page when asked.
+    void BadBlocksProgram(const u8* page, u32 pages, bool eraseFirst, bool pulseAfterPage);
+    // Block erase on one DUT alone, without a status check.
+    void BlockEraseDut(int dut, u32 block, u32* dieBlocks);
+    // Makes the pre-programming table hold at least n + 5 entries; false without one.
+    bool PreProgTableEnsure(u32 n);
 
     // ---- programming, standard path (StdNand_program.cpp)
     int Program_Std(ImagePageInfo& info);
+    // The processor drives every bus cycle: forced by flags_c 4h, or no engine.
+    bool UseStandardPath();
+    // The status of the page written last and not judged yet, if any: 0 or 6.
+    int ProgInFlightJudge();
+    // End of a program pass: ProgStatusCheck when the pass wrote no page (every page
+    // written was judged on its own).
+    int ProgPassEndCheck();
+    // Command 70h, then up to prog_polls gang reads under the program-status compare;
+    // answers the DUTs that fail (0 = all pass).
+    u16 ProgStatusPoll();
+    // The free-page rules: true when the page is left unprogrammed.
+    bool PageSkippedAsFree(u32 block, u32 page) const;
+    bool IsBBMarkPage(u32 block, u32 page);
+    // One page of per-DUT data: DUT k gets data[k] (null: the DUT is deselected).
+    void PageWriteSet(u8* data[NUM_DUTS], u32 words);
     // FFh = every active DUT has data, 0 = none, else the active DUTs with data.
     u8 CheckDutlife(BadBlockMgr::DATA_MODE_E mode, u8* data[NUM_DUTS]);
     void CheckBlockFreePages(ImagePageInfo& info, u32 block);
@@ -217,8 +239,16 @@ public:
 
     // ---- blank check and read (StdNand_read.cpp)
     int BlankCheck_Std();
+    // Read command and address of a page, up to data output: nonzero on a ready
+    // time-out that the host would not go on from. maskInts: external interrupts off
+    // around the address phase; confirmAgain: 30h after the final 00h with flags_a 10h.
+    int PageReadStart(u32 block, u32* dieBlocks, u32 page, bool maskInts, bool confirmAgain);
 
     // ---- SM engine paths (StdNand_engine.cpp)
+    // The engine's result of the page program in flight: 0 pass, else the failing DUTs.
+    u8 EngineProgResult();
+    // The engine's bit-error register (byte or nibble k = DUT k), with per-sector counts.
+    u32 EngineBitErrors(u8 sectors[][NUM_DUTS], u32 mainBytes);
     int Program_SM(ImagePageInfo& info);
     int Verify_SM(ImagePageInfo& info);
     int BlankCheck_SM();
@@ -261,6 +291,13 @@ protected:
     bool AddrLayoutGet(u32* cycles, u32* columnBytes) const;
     // One address cycle with a byte of its own on each DUT.
     void AddrWritePerDut(const u8 bytes[NUM_DUTS]);
+    // One gang read with each DUT compared against its own word; answers the
+    // mismatching DUTs (StdNand_verify.cpp).
+    u16 GangComparePerDut(const u16 words[NUM_DUTS]);
+    // One read of the single-socket data window (StdNand_read.cpp).
+    u16 SingleRead();
+    // Bus word 'index' of a page buffer: a byte, or a native 16-bit word on a 16-bit bus.
+    u16 BufWord(const u8* buf, u32 index) const;
     u32 NumDies() const;              // flags_c bits 8-11, plus one
 
     // Error through the host (debug console while no host exists), file FILE_NAME.
@@ -273,6 +310,46 @@ protected:
 
     // Settings reading: the value, or the default when the host does not have it.
     u32 SettingGet(const char* name, u32 def, bool* present = nullptr);
+
+    // ---- power-up and power-down steps (StdNand_power.cpp)
+    // Initialize's FPGA and pin set-up, again before every power-up.
+    void FpgaNandSetUp();
+    // Gives back the DUTs that die switching had taken out when an error ended the last job.
+    void DutsOffGiveBack();
+    void BadBlockArraysClear();
+    // The power-down scan against the power-up scan; changed blocks fail their DUTs.
+    void BadBlocksRecheck();
+    // Ends a job's scan state: arrays, scan copy, mark page, the scheme's mark lists.
+    void JobScanStateRelease();
+    void IdReadCommand();  // 90h and address 00h
+
+    // ---- bad-block scan steps (StdNand_scan.cpp)
+    int BadBlockScanEnd(int result);
+    bool MarkScan(u8* array, u8 highByteFirst, bool& failed);
+    void MarkValuesLog(u8 bad, u32 block, u32 page);
+    void InitialBadBlockFill(u32 block, u8 bits);
+    bool ScanPageRead(u32 block, u32* dieBlocks, u32 page, bool table);
+    void TableScan();
+    void PageCheckScan();
+
+    // ---- OTP pieces (StdNand_otp.cpp)
+    enum OtpOp { OTP_BLANK, OTP_PROGRAM, OTP_VERIFY, OTP_READ };
+    // A command, a CE pulse when the part asks for it, and the address cycles of a page
+    // with a column, each cycle through the per-DUT write registers (perDutMasked: with
+    // interrupts masked when the part asks for it, as BlkAddSet).
+    void CmdAddrCycles(u8 command, const u32* dieBlocks, u32 page, u16 column, bool rowOnly, bool perDutMasked);
+    static u32 OtpSectorAddress(const NAND_OTP_Sector& s);
+    u32 OtpSectorWords(const NAND_OTP_Sector& s);
+    bool OtpSectorInWindow(const NAND_OTP_Sector& s, const ImagePageInfo& info) const;
+    // The sector's bytes in the window; null when the window does not hold them.
+    u8* OtpSectorData(const NAND_OTP_Sector& s, const ImagePageInfo& info);
+    // Compares the data output with expected (null: blank) and reports each mismatch;
+    // false when the host said stop.
+    bool OtpSectorCompare(DEV_OP_E op, const NAND_OTP_Sector& s, const u8* expected, u32 words);
+    void OtpSectorReadInto(u8* dst, u32 words);
+    void OtpSectorWrite(const u8* data, u32 words);
+    int OtpGenericSector(OtpOp op, const NAND_OTP_Sector& s, u8* data, bool firstRead);
+    int OtpGenericWalk(OtpOp op, ImagePageInfo* info);
 
 private:
     void CtorInit();
@@ -393,6 +470,15 @@ protected:
     u8 m_DutsPastDeviceInJob = 0;
     // The selection last asked of SetDutsState.
     u8 m_DutsWanted = 0xFF;
+    // The page written last whose program status has not been read yet.
+    u8 m_bProgInFlight = 0;
+    u32 m_ProgInFlightBlock = 0;
+    u32 m_ProgInFlightPage = 0;
+    // Pages written in the current program pass.
+    u32 m_ProgPagesWritten = 0;
+    // The pre-programming table as last sized here, and its entries.
+    u8* m_pPreProgTableSized = nullptr;
+    u32 m_PreProgTableLen = 0;
 };
 
 // This part's variant: the OTP area through this part's own commands.
@@ -439,4 +525,12 @@ public:
     u8 StatusCheck(bool protect);
     // A command and its address cycles, with the column in the column bytes.
     void CmdAddrLatch(u8 command, const u32 blocks[NUM_DUTS], u16 page, u16 column, bool rowOnly);
+
+private:
+    void OtpModeSet(u8 p1);
+    // The frame of every OTP operation: die 0, CE low, OTP mode with "MT29FCMD" on.
+    bool OtpFrameBegin();
+    void OtpFrameEnd(bool newCmds);
+    void OtpSectorCommand(u8 command, const NAND_OTP_Sector& s);
+    void OtpReadCommand(bool newCmds, const NAND_OTP_Sector& s);
 };

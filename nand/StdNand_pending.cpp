@@ -6,80 +6,10 @@
 
 #define PENDING() Unsupported(__LINE__, FILE_NAME)
 
-// ---- StdNand_program.cpp
-int StdNand::Program(ImagePageInfo&) { PENDING(); return 2; }
-int StdNand::ProgStatusCheck() { PENDING(); return 6; }
-int StdNand::GetProgResult(u32, u32*, u32) { PENDING(); return 6; }
-int StdNand::ProgramBlock_Std(ImagePageInfo&, u32, u32*) { PENDING(); return 2; }
-int StdNand::Program_Std(ImagePageInfo&) { PENDING(); return 6; }
-u8 StdNand::CheckDutlife(BadBlockMgr::DATA_MODE_E, u8**) { PENDING(); return 0; }
-void StdNand::CheckBlockFreePages(ImagePageInfo&, u32) { PENDING(); }
-void StdNand::CheckImageBadBlkmark(u32, u8**, BadBlockMgr::DATA_MODE_E, u32, u32, const u16*) { PENDING(); }
-
-// ---- StdNand_verify.cpp
-int StdNand::Verify(ImagePageInfo&) { PENDING(); return 2; }
-int StdNand::VerifyBlock_Std(ImagePageInfo&, u32, u32*) { PENDING(); return 2; }
-int StdNand::Verify_Std(ImagePageInfo&) { PENDING(); return 11; }
-int StdNand::PageVerifyGang(u32, u32, const u8*, u32) { PENDING(); return 11; }
-int StdNand::PageVerifySet(u32, u32, u8**, u32) { PENDING(); return 11; }
-u16 StdNand::ProcessVerifyBitFail(u32, u32, u16 mask, int*) { PENDING(); return mask; }
-
-// ---- StdNand_read.cpp
-int StdNand::Read(ImagePageInfo&) { PENDING(); return 2; }
-int StdNand::BlankCheck() { PENDING(); return 2; }
-int StdNand::BlankCheck_Std() { PENDING(); return 3; }
-
-// ---- StdNand_power.cpp
-void StdNand::PowerUp() { PENDING(); }
-void StdNand::PowerDown() { PENDING(); }
-bool StdNand::IDCheck() { PENDING(); return false; }
-bool StdNand::IDCheckNoDieSwitch(const char*) { PENDING(); return false; }
-void StdNand::SetUpPrePowerUp() { PENDING(); }
-void StdNand::SetUpPostPowerUp() { PENDING(); }
-bool StdNand::IDCheckLoop(int) { PENDING(); return false; }
-
-// ---- StdNand_scan.cpp
-int StdNand::GetBBMarkPages(int) { PENDING(); return 0; }
-int StdNand::GetRealBBMarkPage(int, int index) { PENDING(); return index; }
-int StdNand::BadBlockMemUpdate(u8*) { PENDING(); return 1; }
-u16 StdNand::SpecialBBmarkCompare(const u16*) { PENDING(); return 0; }
-void StdNand::AddNewBadBlocksToTable(u8*) { PENDING(); }
-bool StdNand::IsBlockBad(int, u32) { PENDING(); return false; }
-
-// ---- StdNand_erase.cpp
-int StdNand::Erase() { PENDING(); return 2; }
-int StdNand::EraseBlock(u32, u32*, u32*) { PENDING(); return 10; }
-int StdNand::EraseFullDevice() { PENDING(); return 10; }
-int StdNand::EraseUsingBBM() { PENDING(); return 10; }
-
-// ---- StdNand_mark.cpp
-int StdNand::PreProgVeriBlocks() { PENDING(); return 6; }
-void StdNand::PreProgVeriBlocksFlagRestore() { PENDING(); }
-void StdNand::WriteNewBadBlocks() { PENDING(); }
-void StdNand::FillBadBlock() { PENDING(); }
-void StdNand::MarkBadBlock() { PENDING(); }
-
-// ---- StdNand_otp.cpp
-int StdNand::VerifySecProt() { PENDING(); return 2; }
-int StdNand::ReadSecProt() { PENDING(); return 2; }
-int StdNand::BlankCheckOTP() { PENDING(); return 3; }
-int StdNand::ProgramOTP(ImagePageInfo&) { PENDING(); return 6; }
-int StdNand::VerifyOTP(ImagePageInfo&) { PENDING(); return 11; }
-int StdNand::ReadOTP(ImagePageInfo&) { PENDING(); return 12; }
-int StdNand::Protect() { PENDING(); return 2; }
-int StdNand_MT29FOTP::ProgStatusCheck() { PENDING(); return 6; }
-int StdNand_MT29FOTP::BlankCheckOTP() { PENDING(); return 3; }
-int StdNand_MT29FOTP::ProgramOTP(ImagePageInfo&) { PENDING(); return 6; }
-int StdNand_MT29FOTP::VerifyOTP(ImagePageInfo&) { PENDING(); return 11; }
-int StdNand_MT29FOTP::ReadOTP(ImagePageInfo&) { PENDING(); return 12; }
-int StdNand_MT29FOTP::ReadOTP(ImagePageInfo&, bool) { PENDING(); return 12; }
-void StdNand_MT29FOTP::EnterOTPMode() { PENDING(); }
-void StdNand_MT29FOTP::ExitOTPMode() { PENDING(); }
-int StdNand_MT29FOTP::Protect() { PENDING(); return 7; }
-u8 StdNand_MT29FOTP::StatusCheck(bool) { PENDING(); return 0xFF; }
-void StdNand_MT29FOTP::CmdAddrLatch(u8, const u32*, u16, u16, bool) { PENDING(); }
-
 // ---- StdNand_engine.cpp
+// The engine's page result and bit-error counts (the FPGA's engine operations).
+u8 StdNand::EngineProgResult() { PENDING(); return 0xFF; }
+u32 StdNand::EngineBitErrors(u8 (*)[NUM_DUTS], u32) { PENDING(); return 0; }
 int StdNand::ProgramBlock_SM(ImagePageInfo&, u32, u32*) { PENDING(); return 2; }
 int StdNand::VerifyBlock_SM(ImagePageInfo&, u32, u32*) { PENDING(); return 2; }
 int StdNand::Program_SM(ImagePageInfo&) { PENDING(); return 6; }

@@ -1,0 +1,158 @@
+// What the first Program of a job does before the image: marks of blocks the scheme
+// declared bad, zeros or the mark pattern in bad blocks, pre-programmed blocks; and a
+// per-socket page with a socket that gets nothing.
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <set>
+#include <vector>
+
+#include "JobFixture.h"
+#include "bbm/BBMgr_Skip.h"
+
+using progtest::JobFixture;
+
+namespace {
+
+const u32 kImageBlocks = 8;
+
+// "Skip Bad Blocks" with the preparation hooks a test turns on.
+class PrepScheme : public BBMgr_Skip {
+public:
+    using BBMgr_Skip::BBMgr_Skip;
+    int FillBadBlocksWithZeros() override { return fill; }
+    int EraseBadBlockBeforeFillWithZeros() override { return erase_first; }
+    u32 GetNumBlocksPreProg() override { return static_cast<u32>(pre_prog.size()); }
+    int GetPreProgBlock(u32 index, u32* phys) override {
+        BlockNumTranslate(pre_prog[index], phys);
+        return static_cast<int>(pre_prog[index]);
+    }
+    int GetBlocksToMarkBad(int* num, u32** blocks, u8* markPage, int* markPageLen) override {
+        if (mark[1].empty()) return 2;
+        num[1] = static_cast<int>(mark[1].size());
+        blocks[1] = mark[1].data();
+        markPage[2048] = 0x00;
+        *markPageLen = 2;
+        return 0;
+    }
+    void PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8* data[4], ImagePageInfo& w) override {
+        BadBlockMgr::PageDataGet(blk, page, mode, data, w);
+        if (blk == set_block && page == set_page) {
+            mode = DATA_MODE_SET;
+            data[1] = nullptr;
+        }
+    }
+
+    int fill = 0;
+    int erase_first = 0;
+    std::vector<u32> pre_prog;
+    std::vector<u32> mark[4];
+    u32 set_block = ~0u, set_page = ~0u;
+};
+
+class PrepareJob : public JobFixture {
+protected:
+    void SetUp() override { Start(kImageBlocks, {{3}, {1, 2}, {}, {5}}); }
+    void BeforePowerUp() override {
+        scheme = UseScheme<PrepScheme>();
+        m_setup(*scheme);
+    }
+    // The devices erased, with the test's scheme set up as it wants.
+    bool Prepared(const std::function<void(PrepScheme&)>& setup) {
+        m_setup = setup;
+        return Erased();
+    }
+    std::vector<u8> Stored(int k, u32 block, u32 page) const { return job.gang.Dut(k).StoredPage(block * kPagesPerBlk + page); }
+    static bool All(const std::vector<u8>& v, u8 value) {
+        return std::all_of(v.begin(), v.end(), [value](u8 b) { return b == value; });
+    }
+
+    PrepScheme* scheme = nullptr;
+    std::function<void(PrepScheme&)> m_setup;
+};
+
+TEST_F(PrepareJob, FillWithZerosErasesAndFillsABadBlockOnlyWhereItIsBad) {
+    job.env.host.SetValue("Fill bad block with zero", 1);
+    if (!Prepared([](PrepScheme& s) { s.erase_first = 1; })) return;
+    // Block 3 is good on DUT 1 and holds data the job must not touch (its logical block
+    // is not selected).
+    job.env.host.Select(1, 1, false);
+    job.FillPage(1, 3, 9, 0x55);
+    ASSERT_EQ(ProgramImage(), 0);
+    for (u32 p = 0; p < 2; ++p) {
+        EXPECT_TRUE(All(Stored(0, 3, p), 0x00)) << "DUT 0 page " << p;
+        EXPECT_TRUE(All(Stored(1, 1, p), 0x00)) << "DUT 1 page " << p;
+        EXPECT_TRUE(All(Stored(3, 5, p), 0x00)) << "DUT 3 page " << p;
+    }
+    EXPECT_TRUE(job.PageErased(0, 3, 2));
+    EXPECT_TRUE(All(Stored(1, 3, 9), 0x55));  // not erased: good on DUT 1
+    EXPECT_TRUE(job.PageErased(2, 1, 0));     // bad on DUT 1 only: no zeros on DUT 2
+    EXPECT_EQ(job.gang.ProtocolFaultCount(), 0u);
+}
+
+TEST_F(PrepareJob, MarkOnlySchemeWritesItsPatternIntoEveryPageOfBadBlocks) {
+    if (!Prepared([](PrepScheme&) {})) return;
+    job.env.host.SetValue("Bad block handling type", 88);
+    ASSERT_EQ(ProgramImage(), 0);
+    for (u32 p = 0; p < kPagesPerBlk; ++p) {
+        std::vector<u8> page = Stored(0, 3, p);
+        for (u32 at : {2053u, 2069u, 2085u, 2101u}) EXPECT_EQ(page[at], 0x00) << p << " " << at;
+        u32 notErased = 0;
+        for (u32 i = 0; i < kPageBytes; ++i) notErased += page[i] != 0xFF;
+        EXPECT_EQ(notErased, p == 0 ? 5u : 4u) << "page " << p;  // page 0 keeps its factory mark
+    }
+    EXPECT_EQ(Stored(1, 3, 7), ImagePage(1, 7));  // good on DUT 1: the image, no pattern
+    EXPECT_EQ(job.gang.ProtocolFaultCount(), 0u);
+}
+
+TEST_F(PrepareJob, PreProgrammedBlocksComeFirstLeaveTheSelectionAndReturnAtPowerUp) {
+    // Initialize saw no pre-programmed blocks (no table); the count comes at Program.
+    job.env.host.Select(1, 100, true);
+    if (!Prepared([](PrepScheme& s) { s.pre_prog = {4, 100}; })) return;
+    ASSERT_EQ(ProgramImage(), 0);
+    EXPECT_FALSE(job.env.host.Selected(1, 4));
+    EXPECT_TRUE(job.env.host.Selected(1, 100));  // beyond the image: FFh, still selected
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(Stored(k, PhysicalBlock(k, 4), 0), ImagePage(4, 0)) << k;
+        EXPECT_EQ(Stored(k, PhysicalBlock(k, 4), 63), ImagePage(4, 63)) << k;
+    }
+    EXPECT_TRUE(job.env.host.EventLogContains("PreProgVeriBlocks() LogicBlock 4, ImageSize 0x" + [&] {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%X", static_cast<u32>(image.size()));
+        return std::string(hex);
+    }()));
+    EXPECT_EQ(VerifyImage(), 0);
+    EXPECT_TRUE(job.MisCompares().empty());
+    EXPECT_EQ(job.gang.ProtocolFaultCount(), 0u);  // no page was programmed twice
+    NANDSIM_OK(job.Run([&] { job.alg->PowerUp(); }));
+    EXPECT_TRUE(job.env.host.Selected(1, 4));
+}
+
+TEST_F(PrepareJob, NewBadBlocksAreMarkedOnceOnTheirSocket) {
+    if (!Prepared([](PrepScheme& s) { s.mark[1] = {1, 9}; })) return;
+    ASSERT_EQ(ProgramImage(), 0);
+    for (u32 p = 0; p < 2; ++p) EXPECT_EQ(Stored(1, 9, p)[kMarkColumn], 0x00) << p;
+    EXPECT_TRUE(job.PageErased(1, 9, 2));
+    // Block 1 was bad on DUT 1 at power-up already: not written again.
+    EXPECT_EQ(job.gang.Dut(1).Main().Programs(1 * kPagesPerBlk), 0u);
+    EXPECT_TRUE(job.PageErased(0, 9, 0));
+    EXPECT_EQ(job.gang.ProtocolFaultCount(), 0u);
+}
+
+TEST_F(PrepareJob, APerSocketPageWithoutDataForOneSocketLeavesItOut) {
+    if (!Prepared([](PrepScheme& s) {
+            s.set_block = 6;
+            s.set_page = 2;
+        }))
+        return;
+    ASSERT_EQ(ProgramImage(), 0);
+    EXPECT_TRUE(job.PageErased(1, PhysicalBlock(1, 6), 2));
+    EXPECT_EQ(Stored(1, PhysicalBlock(1, 6), 3), ImagePage(6, 3));  // back in the job for the next page
+    for (int k : {0, 2, 3}) EXPECT_EQ(Stored(k, PhysicalBlock(k, 6), 2), ImagePage(6, 2)) << k;
+    EXPECT_EQ(VerifyImage(), 0);
+    EXPECT_TRUE(job.MisCompares().empty());
+    EXPECT_EQ(job.gang.ProtocolFaultCount(), 0u);
+}
+
+}  // namespace
