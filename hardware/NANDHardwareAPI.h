@@ -20,6 +20,16 @@ enum PIN_NAME_E : int {
 
 enum PIN_LEVEL_E : int { PIN_LEVEL_LOW = 0, PIN_LEVEL_HIGH = 1 };
 
+// The NAND geometry and timing the SM engine is set up with.
+struct NAND_API_PARMS {
+    u32 PageSize;         // bus words of a page
+    u32 NumAddrBytes;     // address cycles of a page address
+    u32 DataWidth;        // bus bits
+    u32 WaitStates;       // sequencer wait states
+    u32 TwoByteReadCmd;   // 1: a page read is 00h, address, 30h
+    u32 uSdelayBusyPoll;  // delay before a busy poll, microseconds
+};
+
 class NANDHardwareAPI {
 public:
     static constexpr int DUTS = 4;
@@ -71,6 +81,9 @@ public:
     // SM engine: return the bus to the processor; reset the engine and check it idles.
     void SM_ResetSwitchMask();
     void SM_Clear();
+    // Engine set-up: registers to their defaults; the page geometry and timing.
+    void SetFPGADefaults();
+    void SM_InitNandParameters(NAND_API_PARMS* parms);
     void TS_DataInputSel(int input_sel);
     void TS_SetBRAM_Mux(int ram_mux);
 

@@ -36,3 +36,5 @@ void OsDelayMs(u32 ms);
 // them and answers the previous state, which OsIntRestore puts back.
 u32 OsIntMask();
 void OsIntRestore(u32 state);
+// An idle loop of the given number of turns: the short fixed waits on the NAND bus.
+void OsIdleLoop(u32 turns);

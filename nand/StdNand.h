@@ -159,6 +159,9 @@ public:
     // least one DUT is active.
     bool SetDutsState(u32 wanted);
     void GetDutsValue(u16 out[NUM_DUTS]);
+    // One data cycle with a word of its own on each DUT (a deselected DUT's word does
+    // not matter).
+    void DataWritePerDut(const u16 words[NUM_DUTS]);
     // True when the DUT's block of the last translation lies at or past the device's
     // end: it is left out of that block (a read leaves its destination untouched).
     bool IsDutPastDevice(int dut) const { return (m_DutsPastDevice >> dut) & 1; }
@@ -223,6 +226,10 @@ public:
     void CreatePseudoImagePageInfo(ImagePageInfo& window, u32 block, u32 page);
     void DestroyPseudoImagePageInfo(ImagePageInfo& window);
 
+    // Module-wide state back to what static initialisation leaves (a fresh load of the
+    // module in the same process: tests).
+    static void ResetForNewLoad();
+
     // ---- host sectors (StdNand.cpp)
     // Device address and size in bytes of a host sector, from DEVSECTORS when given,
     // else from DEVSECTORGROUPS; false when no entry holds it.
@@ -246,6 +253,9 @@ protected:
     // the number of cycles (0 for an invalid style); *rowStart the first row cycle.
     u32 AddrCyclesBuild(const u32* dieBlocks, u32 page, u16 column, u8 cycles[MAX_ADDR_CYCLES][NUM_DUTS],
                         u32* rowStart) const;
+    // Address cycles of m_AleStyle and how many of them carry the column; false for a
+    // style above 7.
+    bool AddrLayoutGet(u32* cycles, u32* columnBytes) const;
     // One address cycle with a byte of its own on each DUT.
     void AddrWritePerDut(const u8 bytes[NUM_DUTS]);
     u32 NumDies() const;              // flags_c bits 8-11, plus one
@@ -314,6 +324,7 @@ private:
     void InitBuffers();
     void InitHardware();
     void InitMarkSettings();
+    void InitEngine();
     void InitScheme();
     void InitBitErrorSettings();
     void InitJobSettings();
@@ -321,6 +332,8 @@ private:
     void InitFreePageSettings();
     void InitMarkStyle();
     void InitDieInfo();
+    void InitSchemeHooks();
+    void InitReportSettings();
     void InitStreamingLatch();
     void InitExtraIDs();
     // Restores the hardware defaults and gives the hardware object's pool block back.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "LM_Phapi.h"
+#include "hardware/NANDHardwareAPI.h"
 #include "nand/StdNand.h"
 #include "os.h"
 
@@ -33,21 +34,25 @@ u16 SocketOf(int dut) { return static_cast<u16>(4 - dut); }
 
 u32 StdNand::DeviceAddrCompute(u32 block, u32 page) { return (block << 12) | page; }
 
+bool StdNand::AddrLayoutGet(u32* cycles, u32* columnBytes) const {
+    switch (m_AleStyle) {
+        case 0: *cycles = 3; *columnBytes = 1; return true;
+        case 1: *cycles = 4; *columnBytes = 1; return true;
+        case 2:
+        case 4: *cycles = 4; *columnBytes = 2; return true;
+        case 3:
+        case 5:
+        case 6:
+        case 7: *cycles = 5; *columnBytes = 2; return true;
+        default: return false;
+    }
+}
+
 u32 StdNand::AddrCyclesBuild(const u32* dieBlocks, u32 page, u16 column, u8 cycles[MAX_ADDR_CYCLES][NUM_DUTS],
                              u32* rowStart) const {
     std::memset(cycles, 0, MAX_ADDR_CYCLES * NUM_DUTS);
     u32 count, columnBytes;
-    switch (m_AleStyle) {
-        case 0: count = 3; columnBytes = 1; break;
-        case 1: count = 4; columnBytes = 1; break;
-        case 2:
-        case 4: count = 4; columnBytes = 2; break;
-        case 3:
-        case 5:
-        case 6:
-        case 7: count = 5; columnBytes = 2; break;
-        default: return 0;
-    }
+    if (!AddrLayoutGet(&count, &columnBytes)) return 0;
     for (int k = 0; k < NUM_DUTS; ++k) {
         u32 row = dieBlocks[k] * m_PagesPerBlk + (page % 65536);
         cycles[0][k] = static_cast<u8>(column);
@@ -68,6 +73,62 @@ void StdNand::GenerateDevAddr(const u32* dieBlocks, u32 page, u32 words[MAX_ADDR
 }
 
 u32 StdNand::NumDies() const { return ((m_devparms_p->flags_c >> 8) & 0xF) + 1; }
+
+// ---------------------------------------------------------------- single bus cycles
+
+void StdNand::CmdWrite(u8 command) {
+    m_nandapi_p->SetCLE(true);
+    GangWrite(command);
+    m_nandapi_p->SetCLE(false);
+}
+
+void StdNand::AddrWrite(u8 value) {
+    m_nandapi_p->SetALE(true);
+    GangWrite(value);
+    m_nandapi_p->SetALE(false);
+}
+
+void StdNand::CEHigh() { m_nandapi_p->PinSet(static_cast<PIN_NAME_E>(m_pinCE), PIN_LEVEL_HIGH); }
+void StdNand::CELow() { m_nandapi_p->PinSet(static_cast<PIN_NAME_E>(m_pinCE), PIN_LEVEL_LOW); }
+
+void StdNand::CEPulse() {
+    CEHigh();
+    CELow();
+}
+
+void StdNand::GangWrite(u16 value) { m_nandapi_p->m_gang_data_p.Write(value); }
+u16 StdNand::GangRead() { return m_nandapi_p->m_gang_data_p.Read(); }
+void StdNand::CompareDataSet(u16 value) { m_nandapi_p->m_compare_data_p.Write(value); }
+u16 StdNand::CompareDataGet() { return m_nandapi_p->m_compare_data_p.Read(); }
+void StdNand::CompareMaskSet(u16 value) { regio::Reg16(theLM_Phapi.CompareMaskAddrGet()).Write(value); }
+
+void StdNand::AddrWritePerDut(const u8 bytes[NUM_DUTS]) {
+    m_nandapi_p->AddrWriteSet(bytes[0], bytes[1], bytes[2], bytes[3]);
+}
+
+void StdNand::DataWritePerDut(const u16 words[NUM_DUTS]) {
+    for (int k = 0; k < NUM_DUTS; ++k) m_nandapi_p->m_DUT_WDATA_p[k].Write(words[k]);
+    u16 select = m_nandapi_p->m_DUT_DATA_SEL_p.Read();
+    m_nandapi_p->m_DUT_DATA_SEL_p.Write(0xFFFF);
+    GangWrite(0);
+    m_nandapi_p->m_DUT_DATA_SEL_p.Write(select);
+    for (int k = 0; k < NUM_DUTS; ++k) m_nandapi_p->m_DUT_WDATA_p[k].Write(0);
+}
+
+void StdNand::GetDutsValue(u16 out[NUM_DUTS]) {
+    for (int k = 0; k < NUM_DUTS; ++k) out[k] = m_pDutReadData[k].Read();
+}
+
+void StdNand::PageProgramGang(const u8* data, u32 words) {
+    if (m_DataWidth == 16) {
+        m_nandapi_p->DataWriteBuff16(reinterpret_cast<const u16*>(data), words);
+        return;
+    }
+    bool masked = (m_devparms_p->flags_a & FLAGA_GANG_WRITE_MASKED) != 0;
+    u32 irq = masked ? OsIntMask() : 0;
+    m_nandapi_p->DataWriteBuff8(data, words);
+    if (masked) OsIntRestore(irq);
+}
 
 // ---------------------------------------------------------------- busy wait, command and address
 
@@ -292,8 +353,4 @@ u8 StdNand::MisCompare(DEV_OP_E op, u8 dutMask, u32 address, u16 value) {
     return m_DutsOff != 0 ? 1 : answer;
 }
 
-void StdNand::IdleLoop(u32 turns) {
-    volatile u32 spin = 0;
-    for (u32 i = 0; i < turns; ++i) spin = i;
-    (void)spin;
-}
+void StdNand::IdleLoop(u32 turns) { OsIdleLoop(turns); }

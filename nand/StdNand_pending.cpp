@@ -1,6 +1,7 @@
 // Operations of StdNand whose implementation is not in yet. Each raises 33 (not
 // supported) so that the module links and a host call fails clearly. An operation
 // leaves this file when its own source file implements it.
+#include "hardware/NANDHardwareAPI.h"
 #include "nand/StdNand.h"
 
 #define PENDING() Unsupported(__LINE__, FILE_NAME)
@@ -48,24 +49,9 @@ void StdNand::TS_Seek(u64, u32&, u32&, u32&) { PENDING(); }
 void StdNand::CreatePseudoImagePageInfo(ImagePageInfo&, u32, u32) { PENDING(); }
 void StdNand::DestroyPseudoImagePageInfo(ImagePageInfo&) { PENDING(); }
 
-// ---- in progress in this branch (initialisation, bus primitives, on-die ECC)
-void StdNand::Initialize() { PENDING(); }
-void StdNand::InitAPIParams(NAND_API_PARMS&) { PENDING(); }
-bool StdNand::IsSupported(ALG_SUPPORT_QUERY_E, void**) { PENDING(); return false; }
-void StdNand::ReleaseHardware() {}
-void StdNand::GetDutsValue(u16*) { PENDING(); }
-void StdNand::PageProgramGang(const u8*, u32) { PENDING(); }
-u8 StdNand::QueryExpOnChipECCState(int) { PENDING(); return 0; }
-void StdNand::SetChipECC(u8) { PENDING(); }
-void StdNand::SetFeatures(u8, const u8 (*)[NUM_DUTS]) { PENDING(); }
-void StdNand::CmdWrite(u8) { PENDING(); }
-void StdNand::AddrWrite(u8) { PENDING(); }
-void StdNand::CEHigh() { PENDING(); }
-void StdNand::CELow() { PENDING(); }
-void StdNand::CEPulse() { PENDING(); }
-void StdNand::GangWrite(u16) { PENDING(); }
-u16 StdNand::GangRead() { PENDING(); return 0xFF; }
-void StdNand::CompareDataSet(u16) { PENDING(); }
-u16 StdNand::CompareDataGet() { PENDING(); return 0; }
-void StdNand::CompareMaskSet(u16) { PENDING(); }
-void StdNand::AddrWritePerDut(const u8*) { PENDING(); }
+
+// ---- engine set-up of the hardware layer, not in yet: an accelerated FPGA stops here
+void NANDHardwareAPI::SetFPGADefaults() { ExceptionThrow(33, __LINE__, StdNand::FILE_NAME, "SetFPGADefaults"); }
+void NANDHardwareAPI::SM_InitNandParameters(NAND_API_PARMS*) {
+    ExceptionThrow(33, __LINE__, StdNand::FILE_NAME, "SM_InitNandParameters");
+}

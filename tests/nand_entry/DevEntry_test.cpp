@@ -144,7 +144,7 @@ TEST_F(DevEntryAlgo, TheObjectIsThePoolsBlockAndAlgorithmDestructReleasesIt) {
     sim::DebugConsole::Get().Clear();
     QXAlgorithm::AlgorithmDestruct(q);
     EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0);
-    EXPECT_EQ(sim::DebugConsole::Get().Text(), "QXAlg Destruct: manual delete from LM_Phapi buffer\n");
+    EXPECT_EQ(sim::DebugConsole::Get().Text(), "QXAlg Destruct: manual delete from LM_Phapi buffer\nStdNand dtor\n");
 }
 
 TEST_F(DevEntryAlgo, WithoutAPoolBlockNothingIsConstructedAndTheAnswerIsNull) {

@@ -71,7 +71,7 @@ TEST_F(LoaderTest, LoadsStartsAndDestroysTheBuiltModule) {
     ASSERT_NE(alg, nullptr);
     EXPECT_EQ(sim::os::Name(loader.MainProcess()), "5E09B7D1");
     EXPECT_EQ(static_cast<FlashAlg*>(alg)->GetNumSectors(), 2078u);
-    EXPECT_TRUE(sim::DebugConsole::Get().Contains("LmAlgInit():  Sent ptr to QXAlgorithm.\n"));
+    EXPECT_TRUE(testsupport::WaitForConsole("LmAlgInit():  Sent ptr to QXAlgorithm.\n"));
 #if !NANDALG_LINKED_MODULE_TEST
     // The loaded module has a pool of its own; this program's stays empty.
     EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0);

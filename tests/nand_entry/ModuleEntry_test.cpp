@@ -33,6 +33,10 @@ protected:
     void TearDown() override {
         if (pid != 0) os::Kill(pid);
         EXPECT_EQ(os::LiveSignals(), live_before);
+        // An algorithm the test left without a destroy request: the pool's only block.
+        if (LM_Phapi::AlignedBufCount() == 1)
+            QXAlgorithm::AlgorithmDestruct(
+                reinterpret_cast<QXAlgorithm*>(LM_Phapi::AlignedBufBoundary(0) + sizeof(AlgImagePaging)));
     }
     void StartMain() { pid = os::Start("5E09B7D1", lm_alg_main); }
     // Leaves the pool with no room, as a module without memory for its algorithm.
@@ -86,7 +90,10 @@ TEST_F(ModuleEntry, StartRegistersTheHostAndAnswersWithTheAlgorithmsQXAlgorithmP
     // The pool's only block is the whole object; the host gets the part behind its image-paging part.
     ASSERT_EQ(LM_Phapi::AlignedBufCount(), 1);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(alg) - LM_Phapi::AlignedBufBoundary(0), sizeof(AlgImagePaging));
-    EXPECT_EQ(Console(), std::string("QXAlgorithm Constructed\n") + kReceived + kSent);
+    EXPECT_TRUE(testsupport::WaitForConsole(kSent));
+    EXPECT_EQ(Console(), std::string("QXAlgorithm Constructed
+StdNand CtorInit
+") + kReceived + kSent);
 }
 
 TEST_F(ModuleEntry, ADestroyThatComesFirstWaitsForTheStartAndIsServedAfterIt) {

@@ -1,6 +1,7 @@
-#include "sim/os/Interrupts.h"
+#include "sim/os/Cpu.h"
 
 #include "os.h"
+#include "sim/os/DebugConsole.h"
 
 namespace {
 bool g_masked = false;
@@ -15,6 +16,8 @@ u32 OsIntMask() {
 }
 
 void OsIntRestore(u32 state) { g_masked = state != 0; }
+
+void OsIdleLoop(u32 turns) { sim::ModelClock::Get().Advance(turns * sim::os::IDLE_TURN_NS); }
 
 namespace sim::os {
 bool IntMasked() { return g_masked; }

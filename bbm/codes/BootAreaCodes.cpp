@@ -1,0 +1,60 @@
+#include "bbm/codes/BootAreaCodes.h"
+
+#include <string_view>
+
+#include "bbm/codes/AddressParity.h"
+#include "bbm/codes/Bch.h"
+#include "bbm/codes/SystematicEncoder.h"
+
+namespace {
+
+constexpr u8 kSectorOrder[] = {4, 5, 6, 7, 8, 9, 10, 11, 0, 1, 2, 3};
+constexpr codes::AddressParityCode kSectorCode{512, 9, kSectorOrder, sizeof kSectorOrder};
+
+constexpr u8 kSpareOrder[] = {4, 0, 1, 2, 3};
+constexpr codes::AddressParityCode kSpareCode{3, 2, kSpareOrder, sizeof kSpareOrder};
+
+// The generator as a text of coefficients, x^0 first; checked against the BCH construction.
+constexpr std::string_view kMx51Generator =
+    "110001001101111100100011101000111000001011100001110010000011000011011110000001110010100010011111101010001";
+
+constexpr codes::BinaryPoly FromCoefficientText(std::string_view text) {
+    codes::BinaryPoly p;
+    for (u32 i = 0; i < text.size(); ++i)
+        if (text[i] == '1') p.Flip(i);
+    return p;
+}
+
+constexpr codes::BchSpec kMx51Spec{0x201B, 8};
+static_assert(kMx51Spec.Valid() && kMx51Generator.size() == 105);
+static_assert(FromCoefficientText(kMx51Generator) == codes::BchGenerator(kMx51Spec));
+
+constexpr u32 kMx51DataBytes = 524;
+constexpr u32 kMx51CodeBytes = 14;
+
+constinit const codes::SystematicEncoder kMx51Encoder(
+    FromCoefficientText(kMx51Generator),
+    {codes::BitOrder::MsbFirst, codes::CoefficientOrder::HighestFirst, codes::BitOrder::MsbFirst});
+
+}  // namespace
+
+void make_ecc_512byte(const u8* sector, u8* code) { codes::AddressParityEncode(kSectorCode, sector, code); }
+
+void make_ecc_3byte(const u8* spare, u8* code) { codes::AddressParityEncode(kSpareCode, spare, code); }
+
+void ECC_Skip_MX51_14BYTE(const u8* data, u8* code) {
+    // Words high byte first, every bit inverted, as the register takes them.
+    u8 stream[kMx51DataBytes];
+    for (u32 i = 0; i < kMx51DataBytes; i += 2) {
+        stream[i] = static_cast<u8>(~data[i + 1]);
+        stream[i + 1] = static_cast<u8>(~data[i]);
+    }
+    u8 bits[kMx51CodeBytes];
+    kMx51Encoder.Encode(stream, kMx51DataBytes, bits);
+    for (u32 i = 0; i + 1 < kMx51CodeBytes; ++i) bits[i] = static_cast<u8>(~bits[i]);
+    bits[kMx51CodeBytes - 1] = 0xFF;
+    for (u32 i = 0; i < kMx51CodeBytes; i += 2) {
+        code[i] = bits[i + 1];
+        code[i + 1] = bits[i];
+    }
+}

@@ -1,0 +1,127 @@
+// The boot-area codes: recorded vectors, and every random input against the codes'
+// definitions (bit-address parities, BCH syndromes).
+#include "bbm/codes/BootAreaCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "CodeTestUtil.h"
+
+using codetest::Bytes;
+using codetest::Hex;
+
+namespace {
+
+// The inverted parity of the data bits whose address has bit k equal to `set`.
+u32 InvertedHalfParity(const std::vector<u8>& d, u32 k, bool set) {
+    u32 parity = 0;
+    for (u32 a = 0; a < 8 * d.size(); ++a)
+        if ((((a >> k) & 1) != 0) == set) parity ^= (d[a / 8] >> (a % 8)) & 1u;
+    return parity ^ 1u;
+}
+
+// Value bits 2i, 2i + 1 from address bit order[i].
+u32 AddressCode(const std::vector<u8>& d, const std::vector<u32>& order) {
+    u32 v = 0;
+    for (u32 i = 0; i < order.size(); ++i)
+        v |= InvertedHalfParity(d, order[i], false) << (2 * i) | InvertedHalfParity(d, order[i], true) << (2 * i + 1);
+    return v;
+}
+
+const std::vector<u32> kSectorOrder = {4, 5, 6, 7, 8, 9, 10, 11, 0, 1, 2, 3};
+const std::vector<u32> kSpareOrder = {4, 0, 1, 2, 3};
+
+std::vector<u8> SectorCode(const std::vector<u8>& d) {
+    std::vector<u8> c(3, 0x5A);
+    make_ecc_512byte(d.data(), c.data());
+    return c;
+}
+
+TEST(SectorCode, RecordedVectors) {
+    struct Case {
+        u8 fill;
+        std::vector<std::pair<u32, u8>> patch;
+        const char* code;
+    };
+    const Case cases[] = {
+        {0xFF, {}, "FF FF FF"},
+        {0x00, {}, "FF FF FF"},
+        {0x00, {{0, 0x01}}, "AA AA AA"},
+        {0x00, {{0, 0x80}}, "AA AA 95"},   // bit index 7: only the low pairs flip
+        {0x00, {{1, 0x01}}, "AA AA 6A"},   // byte index bit 0 sits in value bits 22, 23
+        {0x00, {{511, 0x01}}, "55 55 6A"},  // byte 511: every byte-index bit set
+    };
+    for (const Case& c : cases) {
+        std::vector<u8> d(512, c.fill);
+        for (auto [at, v] : c.patch) d[at] = v;
+        EXPECT_EQ(Hex(SectorCode(d)), c.code);
+    }
+}
+
+TEST(SectorCode, RandomSectorsFollowTheBitAddressDefinition) {
+    std::mt19937 rng(11);
+    for (int n = 0; n < 20; ++n) {
+        std::vector<u8> d(512);
+        for (u8& b : d) b = static_cast<u8>(rng());
+        const std::vector<u8> c = SectorCode(d);
+        EXPECT_EQ(c[0] | c[1] << 8 | c[2] << 16, AddressCode(d, kSectorOrder));
+        std::vector<u8> w(3);
+        make_ecc_256word(d.data(), w.data());
+        EXPECT_EQ(w, c);
+    }
+}
+
+TEST(SpareCode, RecordedVectorsAndDefinition) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"FF FF FF", "FF 03"}, {"01 00 00", "AA 02"}, {"00 00 80", "55 02"}, {"00 00 00", "FF 03"}};
+    for (auto [in, out] : cases) {
+        std::vector<u8> code(2, 0xA5);
+        make_ecc_3byte(Bytes(in).data(), code.data());
+        EXPECT_EQ(Hex(code), out) << in;
+    }
+    for (u32 v = 0; v < (1u << 24); v += 0x10101 * 7 + 13) {
+        const std::vector<u8> d = {static_cast<u8>(v), static_cast<u8>(v >> 8), static_cast<u8>(v >> 16)};
+        std::vector<u8> code(2);
+        make_ecc_3byte(d.data(), code.data());
+        EXPECT_EQ(code[0] | code[1] << 8, AddressCode(d, kSpareOrder)) << Hex(d);
+    }
+}
+
+std::vector<u8> Mx51Code(const std::vector<u8>& d) {
+    std::vector<u8> c(14, 0x5A);
+    ECC_Skip_MX51_14BYTE(d.data(), c.data());
+    return c;
+}
+
+TEST(Mx51Bch8, RecordedVectors) {
+    EXPECT_EQ(Hex(Mx51Code(std::vector<u8>(524, 0x00))), "34 C6 10 DA 92 29 EC 4C 8F FE A0 EC FF 1D");
+    EXPECT_EQ(Hex(Mx51Code(std::vector<u8>(524, 0xFF))), "FF FF FF FF FF FF FF FF FF FF FF FF FF FF");
+}
+
+// Undoes the code's stored form: the codeword's nonzero positions, data bit 15 of word 0
+// highest; then all 16 syndromes of a t = 8 codeword vanish.
+TEST(Mx51Bch8, RandomDataGiveCodewordsOfTheBchCode) {
+    const codetest::PowerTable gf(0x201B);
+    std::mt19937 rng(5);
+    for (int n = 0; n < 8; ++n) {
+        std::vector<u8> d(524);
+        for (u8& b : d) b = static_cast<u8>(rng());
+        const std::vector<u8> c = Mx51Code(d);
+        EXPECT_EQ(c[12], 0xFF);
+        std::vector<u32> ones;
+        const u32 data_bits = 8 * 524;
+        for (u32 s = 0; s < data_bits; ++s) {
+            const u32 word = (d[s / 16 * 2] | d[s / 16 * 2 + 1] << 8) ^ 0xFFFFu;
+            if ((word >> (15 - s % 16)) & 1) ones.push_back(104 + data_bits - 1 - s);
+        }
+        for (u32 s = 0; s < 104; ++s) {
+            const u32 word = (c[s / 16 * 2] | c[s / 16 * 2 + 1] << 8) ^ 0xFFFFu;
+            if ((word >> (15 - s % 16)) & 1) ones.push_back(103 - s);
+        }
+        for (u32 syndrome : gf.Syndromes(ones, 16)) EXPECT_EQ(syndrome, 0u);
+    }
+}
+
+}  // namespace
