@@ -91,9 +91,7 @@ TEST_F(ModuleEntry, StartRegistersTheHostAndAnswersWithTheAlgorithmsQXAlgorithmP
     ASSERT_EQ(LM_Phapi::AlignedBufCount(), 1);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(alg) - LM_Phapi::AlignedBufBoundary(0), sizeof(AlgImagePaging));
     EXPECT_TRUE(testsupport::WaitForConsole(kSent));
-    EXPECT_EQ(Console(), std::string("QXAlgorithm Constructed
-StdNand CtorInit
-") + kReceived + kSent);
+    EXPECT_EQ(Console(), std::string("QXAlgorithm Constructed\nStdNand CtorInit\n") + kReceived + kSent);
 }
 
 TEST_F(ModuleEntry, ADestroyThatComesFirstWaitsForTheStartAndIsServedAfterIt) {
