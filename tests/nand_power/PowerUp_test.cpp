@@ -89,7 +89,9 @@ TEST(PowerUp, ABlockGoingBadDuringTheJobIsInconsistentAtPowerDownWhileTheCheckIs
 TEST(PowerUp, AMarkReadTimeOutReportsTheMarkAddressAndAStopFailsThePowerUp) {
     for (bool stop : {false, true}) {
         NandSimJob job;
-        job.gang.Dut(1).Faults().busy_factor = 10;  // its page reads outlast the read polls
+        job.gang.Dut(1).Faults().busy_factor = 100;  // its page reads outlast the read polls
+        // Without the per-block identity check, which a device still busy would fail.
+        job.env.host.SetValue("forcely close safety ID check", 1);
         if (stop) job.env.host.StopAtMisCompare(1);
         NANDSIM_OK(job.Create());
         auto err = job.Run([&] { job.alg->PowerUp(); });
