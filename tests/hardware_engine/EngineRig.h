@@ -6,7 +6,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "fpga_regs.h"
@@ -61,6 +63,7 @@ struct Rig {
         api->SM_ResetSwitchMask();
         api->SM_Clear();
         api->SM_SetInterleavedVerify(false);
+        sim::TheBus().Write16(sim::SimLayout::COMPARE_MASK, 0);
         env.fpga.DataPath().ClearFaults();
         sim::DebugConsole::Get().Clear();
     }
