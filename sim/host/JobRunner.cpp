@@ -195,7 +195,6 @@ private:
     bool m_present[G::SOCKETS] = {false, false, false, false};
     std::vector<std::pair<std::string, std::vector<SocketResult>>> m_results;  // per op: socket 1-4
     std::vector<std::string> m_failure_ops;  // the host operation of each failure record
-    u64 m_stream_pos = 0;
 };
 
 JobReport JobRun::Run() {
@@ -304,20 +303,10 @@ void JobRun::SetUpHost() {
     m_host.SetJobType(Has(JobOp::Program) ? 1 : 0);
     m_host.StopAtMisCompare(m_spec.stop_at);
     m_host.SetTakeFailedSocketsOut(true);
-    m_host.image_stream = [this](int mode, u64* state, u64* pos, u64*) {
-        switch (mode) {
-            case 1:
-                if (state) *state = 1;
-                if (pos) *pos = m_stream_pos;
-                return 1;
-            case 2:
-            case 3:
-                if (pos == nullptr || *pos > ImageDeviceBytes(ImageLayout::Raw)) return 0;
-                m_stream_pos = *pos;
-                return 1;
-            default: return 0;
-        }
-    };
+    // The image streams in the device-address layout; every positioning preloads the
+    // mass-storage controller from there.
+    m_host.stream.SetSource([this](u64 pos, u8* dst, u32 n) { RawBytes(m_image, pos, dst, n); },
+                            ImageDeviceBytes(ImageLayout::Raw));
     for (int socket = 1; socket <= static_cast<int>(G::SOCKETS); ++socket)
         m_host.SocketStateSet(Present(socket) ? 1 : 4, socket);
     DefaultSelection();
@@ -435,6 +424,9 @@ int JobRun::Windowed(const std::function<int(ImagePageInfo&)>& call) {
     for (const Window& w : Windows()) {
         std::vector<u8> buf = WindowBytes(w, true);
         ImagePageInfo info = WindowInfo(w, buf, streamed);
+        // The firmware's preload from where the stream stands, just before it hands over a
+        // streamed window (nothing else may have used the page RAM since).
+        if (streamed) m_fpga.MassStorage().Preload(m_host.stream.Position());
         if (int r = call(info); r != 0) return r;
     }
     return 0;
