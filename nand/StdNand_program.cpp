@@ -220,7 +220,9 @@ u8 StdNand::CheckDutlife(BadBlockMgr::DATA_MODE_E mode, u8* data[NUM_DUTS]) {
         if (data[k] != nullptr) have |= static_cast<u8>(1u << k);
     if (have == 0xF) return kAllDuts;
     if (have == 0) return 0;
-    const u8 active = static_cast<u8>(ActiveDUTMaskGet() & 0xF);
+    // A DUT out only while its block lies past the device still counts: without data it must
+    // leave the wanted mask, or the write check would take it for a DUT about to be written.
+    const u8 active = static_cast<u8>((ActiveDUTMaskGet() | m_DutsPastDeviceInJob) & 0xF);
     const u8 with = active & have;
     return with == active ? kAllDuts : with;
 }

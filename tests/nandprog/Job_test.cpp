@@ -1,22 +1,10 @@
 // Whole jobs through the front end on small selections: exit codes, the JSON report and
 // the table, faults per socket, dumps carried to a second job, read-back files.
-#include "NandprogProcess.h"
+#include "support/NandprogProcess.h"
 
 namespace {
 
 using namespace nandprogtest;
-
-// The processor-driven path (standard FPGA) on the first blocks only, so a job stays short.
-json SmallJob(const std::string& image, u32 blocks) {
-    const std::string range = "0-" + std::to_string(blocks - 1);
-    return {{"image", image},
-            {"image_layout", "data"},
-            {"operations", {"erase", "blankcheck", "program", "verify"}},
-            {"settings", {{"Bad block handling type", 1}}},
-            {"select", {{"0", {range}}, {"1", {range}}}},
-            {"sockets", {{"1", json::object()}, {"2", json::object()}, {"3", json::object()}, {"4", json::object()}}},
-            {"fpga", {{"version", 8}, {"revision", 0}}}};
-}
 
 TEST(NandprogJob, ProgramFailureOnSocket3NamesSocketAndAddress) {
     TempDir dir;

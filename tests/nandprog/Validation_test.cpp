@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "bbm/BadBlockMgr.h"
-#include "NandprogProcess.h"
+#include "support/NandprogProcess.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "sim/host/JobRunner.h"
 
@@ -91,14 +92,50 @@ inline Outcome RunNandprog(const std::string& args, const TempDir& dir) {
     return o;
 }
 
-// A data-layout image of whole blocks, each page filled from its block and page number.
+// The data bytes of block b in a data-layout image: each page filled from its block and page number.
+inline std::string DataBlock(u32 b) {
+    std::string bytes;
+    for (u32 p = 0; p < sim::JobGeometry::PAGES_PER_BLOCK; ++p)
+        for (u32 i = 0; i < sim::JobGeometry::DATA_BYTES; ++i) bytes.push_back(static_cast<char>((b * 31 + p * 7 + i) & 0xFF));
+    return bytes;
+}
+
+constexpr u64 kDataBlockBytes = u64(sim::JobGeometry::PAGES_PER_BLOCK) * sim::JobGeometry::DATA_BYTES;
+
+// A data-layout image of `blocks` blocks in which only the blocks of `filled` carry data;
+// the rest is a hole (zeros), so a long image stays cheap to write.
+inline std::string SparseDataImage(const TempDir& dir, u32 blocks, const std::vector<u32>& filled,
+                                   const std::string& name = "image.bin") {
+    {
+        std::ofstream f(dir.File(name), std::ios::binary | std::ios::trunc);
+        for (u32 b : filled) {
+            const std::string bytes = DataBlock(b);
+            f.seekp(static_cast<std::streamoff>(b * kDataBlockBytes));
+            f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+    }
+    fs::resize_file(dir.File(name), blocks * kDataBlockBytes);
+    return dir.File(name);
+}
+
+// A data-layout image of whole blocks, every one filled.
 inline std::string DataImage(const TempDir& dir, u32 blocks, const std::string& name = "image.bin") {
     std::string bytes;
-    for (u32 b = 0; b < blocks; ++b)
-        for (u32 p = 0; p < sim::JobGeometry::PAGES_PER_BLOCK; ++p)
-            for (u32 i = 0; i < sim::JobGeometry::DATA_BYTES; ++i) bytes.push_back(static_cast<char>((b * 31 + p * 7 + i) & 0xFF));
+    for (u32 b = 0; b < blocks; ++b) bytes += DataBlock(b);
     WriteFile(dir.File(name), bytes);
     return dir.File(name);
+}
+
+// The processor-driven path (standard FPGA) on the first blocks only, so a job stays short.
+inline json SmallJob(const std::string& image, u32 blocks) {
+    const std::string range = "0-" + std::to_string(blocks - 1);
+    return {{"image", image},
+            {"image_layout", "data"},
+            {"operations", {"erase", "blankcheck", "program", "verify"}},
+            {"settings", {{"Bad block handling type", 1}}},
+            {"select", {{"0", {range}}, {"1", {range}}}},
+            {"sockets", {{"1", json::object()}, {"2", json::object()}, {"3", json::object()}, {"4", json::object()}}},
+            {"fpga", {{"version", 8}, {"revision", 0}}}};
 }
 
 inline const json* SocketOf(const json& doc, int socket) {
