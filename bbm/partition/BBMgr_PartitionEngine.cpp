@@ -88,6 +88,7 @@ void BBMgr_PartitionEngine<Base>::DeselectDown(u32 top, u32 count) {
 
 template <class Base>
 void BBMgr_PartitionEngine<Base>::Initialize() {
+    InitializeStep(kStarting, 0);
     Base::Initialize();
     InitializeStep(kBaseInitialized, 0);
     ReadPartitionCount();
@@ -96,6 +97,7 @@ void BBMgr_PartitionEngine<Base>::Initialize() {
     ReadPartitionTable();
     SelectDataBlocks();
     AllocMaps();
+    InitializeStep(kMapsAllocated, 0);
     BuildSpecialMarks();
 }
 
@@ -320,7 +322,7 @@ void BBMgr_PartitionEngine<Base>::MarksFromSettings(u16* a, u32 n) {
     if (valid != 0 && offset > n - 2) Raise(553, __LINE__, "Bad Block Marker Offset exceeds the special mark array.");
     const bool fifth = ws == 1 ? this->m_main_words == 512 : this->m_main_words == 256;
     const u16 code = ws == 1 ? 3 : 1;
-    a[0] = code;
+    if (!(ws == 1 && fifth && m_layout->small_page_mark_alone)) a[0] = code;
     if (fifth && n > 6) a[5] = code;
     if (valid == 0) return;
     a[offset] = code;
@@ -437,7 +439,7 @@ template <class Base>
 u32 BBMgr_PartitionEngine<Base>::CountListed(int s, u32 lo, u32 hi) const {
     u32 n = 0;
     for (u32 k = 0; k < this->m_bad_listed[s]; ++k) {
-        const u32 b = this->m_bad_list[s][k].block;
+        const u32 b = ListedBlock(s, k);
         if (lo <= b && b <= hi) ++n;
     }
     return n;
@@ -446,7 +448,7 @@ u32 BBMgr_PartitionEngine<Base>::CountListed(int s, u32 lo, u32 hi) const {
 template <class Base>
 bool BBMgr_PartitionEngine<Base>::Listed(int s, u32 blk) const {
     for (u32 k = 0; k < this->m_bad_listed[s]; ++k)
-        if (this->m_bad_list[s][k].block == blk) return true;
+        if (ListedBlock(s, k) == blk) return true;
     return false;
 }
 
@@ -454,18 +456,17 @@ bool BBMgr_PartitionEngine<Base>::Listed(int s, u32 blk) const {
 // beyond the partition; the socket has been failed then.
 template <class Base>
 void BBMgr_PartitionEngine<Base>::WalkPartition(int s, u32 i, u32 firstLogical, u32 firstCandidate) {
-    const BadBlockMgr::BadBlkTable* list = this->m_bad_list[s];
     const u32 n = this->m_bad_listed[s];
     const u32 start = m_part_start[i];
     const bool whole = m_layout->search == PartitionLayout::kWholeList;
     u32 k = 0, c = firstCandidate;
     for (u32 L = firstLogical; L <= m_part_end[i]; ++L) {
-        while (k < n && list[k].block < start) ++k;
-        while (k < n && (whole ? Listed(s, c) : list[k].block == c)) {
+        while (k < n && ListedBlock(s, k) < start) ++k;
+        while (k < n && (whole ? Listed(s, c) : ListedBlock(s, k) == c)) {
             ++c;
             ++k;
         }
-        m_blk_map[s][L] = c;
+        m_blk_map[s][L] = DeviceBlock(c);
         ++c;
     }
 }

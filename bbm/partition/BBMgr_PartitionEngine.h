@@ -52,14 +52,18 @@
 //                        position"; halved on a 16-bit bus unless mark_position_in_bytes is
 //                        false)
 //   mark_entries         array length (0: one entry per spare byte)
+//   small_page_mark_alone
+//                        kMarkSettings, 8-bit bus, 512-byte pages: the mark at entry 5 stands
+//                        instead of the one at entry 0, not beside it
 //   page_sizes           main-area bytes the mark array accepts, 0-terminated (null: any);
 //                        others stop with 553 "Page Size is not supported"
 //   width_text           the text of the bus-width error
 //
-// Initialize runs: the base Initialize, InitializeStep(kBaseInitialized), the count
+// Initialize runs: InitializeStep(kStarting), the base Initialize, InitializeStep(kBaseInitialized), the count
 // (InitializeStep(kCountRead)), the data offset (kDataOffsetRead), the partitions
 // (kPartitionRead after each one's three settings, before its size and end check),
-// SelectDataBlocks, the four socket maps (host memory, kept), BuildSpecialMarks (built once).
+// SelectDataBlocks, the four socket maps (host memory, kept; then kMapsAllocated),
+// BuildSpecialMarks (built once).
 // BadBlocksReadNotify runs the base checks, then MapBlocks: per socket the map is filled,
 // the counts cleared, and MapPartition(s, i) runs for each used partition.
 //
@@ -74,6 +78,12 @@
 //                                order or first block from the same pieces
 //   CheckPartition(s, i)         the socket's rules for a counted partition (default: the
 //                                shortage); call the engine's to keep it
+//   WalkPartition(s, i, first, candidate)
+//                                the placement of a partition's logical blocks (default: the
+//                                next good block)
+//   ListedBlock(s, k)            socket s's k-th listed bad block in the numbering the count
+//                                and the walk use (default: the list's device block)
+//   DeviceBlock(candidate)       the device block of a walk's candidate (default: itself)
 // Helpers: Raise / RaiseFormat (553 with text), RequiredSetting, CountListed, Listed,
 // FailSocket (line + MisCompare), Deselect / DeselectDown, kNotMapped,
 // PartitionFixedMarksFill (for an array of a scheme's own). Fields keep the names m_part_start,
@@ -159,6 +169,7 @@ struct PartitionLayout {
     const u32* page_sizes = kMarkPageSizes;
     FixedMarks fixed_marks[2] = {};
     bool mark_position_in_bytes = true;
+    bool small_page_mark_alone = false;
     const char* width_text = "device data width specified niether 16 nor 8!?";
 };
 
@@ -202,7 +213,7 @@ public:
     u32* m_blk_map[4] = {nullptr, nullptr, nullptr, nullptr};
 
 protected:
-    enum InitStep { kBaseInitialized, kCountRead, kDataOffsetRead, kPartitionRead };
+    enum InitStep { kBaseInitialized, kCountRead, kDataOffsetRead, kPartitionRead, kStarting, kMapsAllocated };
 
     virtual void InitializeStep(InitStep /*step*/, u32 /*index*/) {}
     virtual void ReadPartitionTable();
@@ -210,6 +221,10 @@ protected:
     virtual void BuildSpecialMarks();
     virtual void MapPartition(int s, u32 i);
     virtual void CheckPartition(int s, u32 i);
+    // Logical blocks firstLogical .. end of partition i take the good blocks from firstCandidate on.
+    virtual void WalkPartition(int s, u32 i, u32 firstLogical, u32 firstCandidate);
+    virtual u32 ListedBlock(int s, u32 k) const { return this->m_bad_list[s][k].block; }
+    virtual u32 DeviceBlock(u32 candidate) const { return candidate; }
 
     // Reads partition index i's three settings, converts and checks them.
     void ReadPartition(u32 i);
@@ -224,8 +239,6 @@ protected:
     void FailSocket(int s, const char* format, ...) __attribute__((format(printf, 3, 4)));
     // The map-time checks of a partition whose logical blocks run from firstLogical to end.
     void AssertPartition(u32 end, u32 firstLogical);
-    // Logical blocks firstLogical .. end of partition i take the good blocks from firstCandidate on.
-    void WalkPartition(int s, u32 i, u32 firstLogical, u32 firstCandidate);
     void Deselect(u32 blk);
     // Blocks top, top - 1, ... (count of them).
     void DeselectDown(u32 top, u32 count);
