@@ -4,6 +4,7 @@
 // algorithm creates one, initializes it, and reads its windows, control register,
 // per-DUT registers, ALE and CLE bits, version and sector budget directly.
 #pragma once
+#include "AlgorithmTypes.h"
 #include "FlashProgAPI.h"
 #include "regio.h"
 #include "types.h"
@@ -20,14 +21,14 @@ enum PIN_NAME_E : int {
 
 enum PIN_LEVEL_E : int { PIN_LEVEL_LOW = 0, PIN_LEVEL_HIGH = 1 };
 
-// The NAND geometry and timing the SM engine is set up with.
+// What the SM engine needs to know of the part.
 struct NAND_API_PARMS {
-    u32 PageSize;         // bus words of a page
+    u32 PageSize;         // bus words per page
     u32 NumAddrBytes;     // address cycles of a page address
-    u32 DataWidth;        // bus bits
-    u32 WaitStates;       // sequencer wait states
-    u32 TwoByteReadCmd;   // 1: a page read is 00h, address, 30h
-    u32 uSdelayBusyPoll;  // delay before a busy poll, microseconds
+    u32 DataWidth;        // 8 or 16
+    u32 WaitStates;       // of the engine's bus cycles
+    u32 TwoByteReadCmd;   // nonzero: reads end with a second command
+    u32 uSdelayBusyPoll;  // wait before the first busy poll, microseconds
 };
 
 class NANDHardwareAPI {
@@ -78,14 +79,46 @@ public:
     void SetCLE(bool on);
     void SetALE(bool on);
 
-    // SM engine: return the bus to the processor; reset the engine and check it idles.
-    void SM_ResetSwitchMask();
-    void SM_Clear();
-    // Engine set-up: registers to their defaults; the page geometry and timing.
+    // ---- SM engine: one page written or compared from a block-RAM buffer while the
+    // processor prepares the next. false = buffer 0 and address slot 0, true = 1 and 1.
+    static constexpr u32 SM_PROG_POLLS = 1000001;
+    static constexpr u32 SM_VER_POLLS = 100001;
+    static constexpr u32 SM_CLEAR_TIMER_READS = 10000;
+    void SM_InitNandParameters(const NAND_API_PARMS* parms);
     void SetFPGADefaults();
-    void SM_InitNandParameters(NAND_API_PARMS* parms);
+    // Reset the engine and check it idles.
+    void SM_Clear();
+    // Give the bus to the engine, or back to the processor.
+    void SM_SetSwitchMask(int ram_mux, int input_sel);
+    void SM_ResetSwitchMask();
     void TS_DataInputSel(int input_sel);
     void TS_SetBRAM_Mux(int ram_mux);
+    void SM_SetNandAddr(const u32 words[5], bool slot1);
+    void CopyData2BRAM(const void* data, bool buffer1, u32 bytes);
+    void SM_DataWriteBuff8(u32 words, bool buffer1);
+    int SM_DataCompareBuff8(u32 words, bool buffer1, bool formA);
+    // 0 pass, else failing DUTs (bits 0-3) and DUTs that did not finish (bits 4-7), FFh
+    // engine failure.
+    u8 SM_ProgData_GetResult();
+    u8 SM_VerData_GetResult();
+    void SM_SetInterleavedVerify(bool on);
+    // The bit-error register; adds the FPGA's bit-error records to counts [sector][DUT].
+    u32 GetBitErrStatus(u8 (*counts)[DUTS], u16 main_bytes);
+
+    // ---- TS streaming: the mass-storage controller loads the image into the page RAM
+    // ring and the engine works on pages straight from it.
+    static constexpr u32 MS_WAIT_READS = 750000;
+    static constexpr u32 MS_ADDR_BUSY_READS = 10;
+    static constexpr u32 MS_ADDR_READBACKS = 10000;
+    void TS_StartOp(AlgorithmTypes::DEV_OP_E op, u32 words, u32 ram_address, bool formA, bool counted, bool slot1);
+    void SD_MassStorageWaitDone();
+    void SD_MassStorageLoad(int sectors);
+    void SD_MassStorageSetNumPages(int n);
+    void TS_MassStorageSetBRAMAddr(u32 byte_address);
+    void TS_MassStorageSetAddrWrapMode(int on);
+    int TS_MassStorageGetCurrentBRAMBuffer();
+    void TS_CopyBRAMBuffer(void* dst, u32 bytes, u32 ram_address, bool counted);
+    void TS_Reset();
 
     // Forwards to the host's error call; does not return once a host is known.
     void ExceptionThrow(u32 code, u16 line, const char* file, const char* text);
@@ -150,4 +183,10 @@ private:
     u16 CompareBuff(const T* expected, u32 n);
     template <class T>
     u16 CountBitErrors(const T* expected, u32 n, int limit, u32* record);
+    regio::Reg32 BramBuffer(bool buffer1) const;
+    void StartEngine(u32 start, bool set_stream, u32 stream, u32 op_bits);
+    u8 PollEngine(u32 polls, const char* who);
+    void CountedBytes(u32 bytes);
+    void SetMsBits(u32 mask, u32 bits);
+    bool HasBusyPollDelay() const;
 };

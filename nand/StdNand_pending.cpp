@@ -23,8 +23,3 @@ void StdNand::CreatePseudoImagePageInfo(ImagePageInfo&, u32, u32) { PENDING(); }
 void StdNand::DestroyPseudoImagePageInfo(ImagePageInfo&) { PENDING(); }
 
 
-// ---- engine set-up of the hardware layer, not in yet: an accelerated FPGA stops here
-void NANDHardwareAPI::SetFPGADefaults() { ExceptionThrow(33, __LINE__, StdNand::FILE_NAME, "SetFPGADefaults"); }
-void NANDHardwareAPI::SM_InitNandParameters(NAND_API_PARMS*) {
-    ExceptionThrow(33, __LINE__, StdNand::FILE_NAME, "SM_InitNandParameters");
-}

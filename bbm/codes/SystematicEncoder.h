@@ -48,6 +48,15 @@ public:
         }
     }
 
+    // A register holding the low coefficients x^0 .. x^63 of value (those below the degree):
+    // the initial value of a CRC, fed on from there.
+    constexpr Register Preset(u64 value) const {
+        Register r;
+        for (u32 i = 0; i < m_degree && i < 64; ++i)
+            if ((value >> i) & 1) r.w[Slot(i) / 64] |= u64{1} << (63 - Slot(i) % 64);
+        return r;
+    }
+
     u32 ParityBits() const { return m_degree; }
     u32 ParityBytes() const { return (m_degree + 7) / 8; }
 

@@ -64,6 +64,15 @@ u32 BBMgr_PartitionEngine<Base>::RequiredSetting(const char* format, u32 n, u16 
 }
 
 template <class Base>
+u32 BBMgr_PartitionEngine<Base>::OptionalSetting(const char* format, u32 n, u32 absentValue) {
+    char name[96];
+    std::snprintf(name, sizeof name, format, static_cast<int>(n));
+    u32 value = absentValue;
+    this->m_flashapi_p->SFValueGet(name, &value);
+    return value;
+}
+
+template <class Base>
 void BBMgr_PartitionEngine<Base>::FailSocket(int s, const char* format, ...) {
     char line[200];
     va_list ap;
@@ -96,9 +105,11 @@ void BBMgr_PartitionEngine<Base>::Initialize() {
     ReadDataOffset();
     ReadPartitionTable();
     SelectDataBlocks();
-    AllocMaps();
+    InitializeStep(kBlocksSelected, 0);
+    if (m_layout->placement == PartitionLayout::kPartitionMaps) AllocMaps();
     InitializeStep(kMapsAllocated, 0);
     BuildSpecialMarks();
+    InitializeStep(kMarksBuilt, 0);
 }
 
 template <class Base>
@@ -110,6 +121,9 @@ void BBMgr_PartitionEngine<Base>::ReadPartitionCount() {
     this->SFValueGetPrivate(m_layout->count_setting, &m_num_partitions, __LINE__, m_layout->file);
     InitializeStep(kCountRead, 0);
     if (m_num_partitions == 0 && m_layout->zero_count_text != nullptr) Raise(553, __LINE__, m_layout->zero_count_text);
+    // The partitions are read into tables of the scheme's size.
+    if (m_layout->max_partitions != 0 && m_num_partitions > m_layout->max_partitions)
+        RaiseFormat(__LINE__, "%s exceeds %u.", m_layout->count_setting, m_layout->max_partitions);
 }
 
 template <class Base>
@@ -157,9 +171,15 @@ void BBMgr_PartitionEngine<Base>::ReadPartitionTable() {
 template <class Base>
 void BBMgr_PartitionEngine<Base>::ReadPartition(u32 i) {
     const u32 n = PartitionNumber(i);
-    m_part_start[i] = RequiredSetting(m_layout->start_setting, n, __LINE__);
-    m_part_end[i] = RequiredSetting(m_layout->end_setting, n, __LINE__);
-    m_part_length[i] = RequiredSetting(m_layout->length_setting, n, __LINE__);
+    if (m_layout->optional_settings) {
+        m_part_start[i] = OptionalSetting(m_layout->start_setting, n, 0xFFFFFFFFu);
+        m_part_end[i] = OptionalSetting(m_layout->end_setting, n, 0xFFFFFFFFu);
+        m_part_length[i] = OptionalSetting(m_layout->length_setting, n, 0);
+    } else {
+        m_part_start[i] = RequiredSetting(m_layout->start_setting, n, __LINE__);
+        m_part_end[i] = RequiredSetting(m_layout->end_setting, n, __LINE__);
+        m_part_length[i] = RequiredSetting(m_layout->length_setting, n, __LINE__);
+    }
     if (m_layout->unit == PartitionLayout::kPages) {
         const u32 ppb = this->m_pages_per_blk;
         m_part_start[i] /= ppb;
@@ -168,7 +188,7 @@ void BBMgr_PartitionEngine<Base>::ReadPartition(u32 i) {
     }
     InitializeStep(kPartitionRead, i);
     m_part_size[i] = m_part_end[i] - m_part_start[i] + 1;
-    if (m_part_end[i] != 0xFFFFFFFFu && m_part_end[i] > this->m_dev_blocks)
+    if (!m_layout->optional_settings && m_part_end[i] != 0xFFFFFFFFu && m_part_end[i] > this->m_dev_blocks)
         Raise(553, __LINE__, "Partition End Address exceeds device size.");
 }
 
@@ -181,6 +201,7 @@ void BBMgr_PartitionEngine<Base>::SelectDataBlocks() {
             break;
         case PartitionLayout::kDataRanges: SelectDataRanges(); break;
         case PartitionLayout::kDataWindows: DeselectOutsideWindows(); break;
+        case PartitionLayout::kReserves: DeselectReserves(); break;
         case PartitionLayout::kOwnSelection: break;
     }
 }
@@ -198,13 +219,18 @@ void BBMgr_PartitionEngine<Base>::CheckGapTable() {
         const u32 n = PartitionNumber(i);
         if (i > 0 && !IsPartitionUsed(i - 1))
             RaiseFormat(__LINE__, "Partition %u follows an unused partition.", n);
+        CheckPartitionLength(i);
         const u64 data_end = static_cast<u64>(m_part_start[i]) + m_part_length[i];
-        if (data_end > static_cast<u64>(m_part_end[i]) + 1)
-            RaiseFormat(__LINE__, "Partition %u Length exceeds partition size.", n);
         if (data_end > dev) RaiseFormat(__LINE__, "Partition %u data exceed device size.", n);
         if (i > 0 && m_part_start[i] <= m_part_end[i - 1])
             RaiseFormat(__LINE__, "Partition %u overlaps partition %u.", n, PartitionNumber(i - 1));
     }
+}
+
+template <class Base>
+void BBMgr_PartitionEngine<Base>::CheckPartitionLength(u32 i) const {
+    if (static_cast<u64>(m_part_start[i]) + m_part_length[i] > static_cast<u64>(m_part_end[i]) + 1)
+        RaiseFormat(__LINE__, "Partition %u Length exceeds partition size.", PartitionNumber(i));
 }
 
 // Index by index from the last: the blocks before each used partition down to the previous
@@ -227,6 +253,7 @@ void BBMgr_PartitionEngine<Base>::DeselectByGaps() {
             DeselectDown(S[i] - 1, gap);
         }
         m_part_gap[i] = gap;
+        GapDeselected(i);
         this->m_flashapi_p->SectorSelectApply();
     }
 }
@@ -235,6 +262,7 @@ template <class Base>
 void BBMgr_PartitionEngine<Base>::SelectDataRanges() {
     const u32 dev = this->m_dev_blocks;
     for (u32 b = 0; b < dev; ++b) Deselect(b);
+    if (m_layout->always_write_block0) this->m_flashapi_p->SectorSelectSet(1, 0, 1);
     for (u32 i = 0; i < m_num_partitions; ++i) {
         if (!IsPartitionUsed(i)) continue;
         const u32 start = m_part_start[i];
@@ -262,6 +290,29 @@ void BBMgr_PartitionEngine<Base>::DeselectOutsideWindows() {
     this->m_flashapi_p->SectorSelectApply();
 }
 
+// Every partition is in use. Its reserve follows its data; the blocks outside the partitions
+// are found by walking the table in ascending order.
+template <class Base>
+void BBMgr_PartitionEngine<Base>::DeselectReserves() {
+    for (u32 i = 0; i < m_num_partitions; ++i) CheckPartitionLength(i);
+    for (u32 i = m_num_partitions; i-- > m_layout->reserves_from;) {
+        m_part_gap[i] = m_part_end[i] - (m_part_start[i] + m_part_length[i] - 1);
+        DeselectDown(m_part_end[i], m_part_gap[i]);
+    }
+    if (m_layout->deselect_outside) {
+        u32 p = 0;
+        for (u32 b = 0; b < this->m_dev_blocks; ++b) {
+            if (p == m_num_partitions || b < m_part_start[p]) {
+                Deselect(b);
+            } else {
+                b = m_part_end[p];
+                ++p;
+            }
+        }
+    }
+    this->m_flashapi_p->SectorSelectApply();
+}
+
 // Until the first scan every logical block translates as one outside the partitions.
 template <class Base>
 void BBMgr_PartitionEngine<Base>::AllocMaps() {
@@ -285,14 +336,18 @@ template <class Base>
 void BBMgr_PartitionEngine<Base>::BuildSpecialMarks() {
     const PartitionLayout& l = *m_layout;
     if (l.mark_codes == PartitionLayout::kNoMarks) return;
+    if (m_special_bbmark != nullptr) return;  // built once per object
+    u32 n = l.mark_entries != 0 ? l.mark_entries : this->m_dev_word_size * this->m_spare_words;
     if (l.page_sizes != nullptr) {
         const u32 bytes = this->m_dev_word_size * this->m_main_words;
-        const u32* p = l.page_sizes;
-        while (*p != 0 && *p != bytes) ++p;
-        if (*p == 0) Raise(553, __LINE__, "Page Size is not supported");
+        u32 k = 0;
+        while (l.page_sizes[k] != 0 && l.page_sizes[k] != bytes) ++k;
+        if (l.page_sizes[k] == 0) {
+            if (l.other_pages_unmarked) return;
+            Raise(553, __LINE__, "Page Size is not supported");
+        }
+        if (l.page_entries != nullptr) n = l.page_entries[k];
     }
-    if (m_special_bbmark != nullptr) return;  // built once per object
-    const u32 n = l.mark_entries != 0 ? l.mark_entries : this->m_dev_word_size * this->m_spare_words;
     u16* a = static_cast<u16*>(this->m_flashapi_p->MemAlloc(n * 2));
     if (a == nullptr) Raise(553, __LINE__, kMallocText);
     m_special_bbmark = a;
@@ -350,6 +405,7 @@ void BBMgr_PartitionEngine<Base>::MarksFromPosition(u16* a, u32 n) {
 
 template <class Base>
 int BBMgr_PartitionEngine<Base>::HasSpecialBBmark() {
+    if (m_special_bbmark == nullptr) return 0;  // the scan must not look for codes in no array
     switch (m_layout->mark_query) {
         case PartitionLayout::kMarksAlways: return 1;
         case PartitionLayout::kMarksSmallPages: return this->m_main_words <= 512;
@@ -368,11 +424,16 @@ u16* BBMgr_PartitionEngine<Base>::GetSpecialBBmark() {
 
 template <class Base>
 void BBMgr_PartitionEngine<Base>::BlockNumTranslate(u32 logical, u32 phys[4]) {
+    if (m_layout->placement == PartitionLayout::kPlainSkip) {
+        Base::BlockNumTranslate(logical, phys);
+        return;
+    }
     for (int s = 0; s < BadBlockMgr::MAX_SOCKET_NUM; ++s) phys[s] = m_blk_map[s][logical];
 }
 
 template <class Base>
 u32 BBMgr_PartitionEngine<Base>::NumBlocksProgGet() {
+    if (m_layout->placement == PartitionLayout::kPlainSkip) return Base::NumBlocksProgGet();
     return this->m_dev_blocks;
 }
 
@@ -380,8 +441,14 @@ template <class Base>
 void BBMgr_PartitionEngine<Base>::PageDataGet(u32 blk, u32 page, BadBlockMgr::DATA_MODE_E& mode, u8* data[4],
                                               ImagePageInfo& window) {
     Base::PageDataGet(blk, page, mode, data, window);
-    if (!m_layout->unmapped_gets_no_data || blk >= this->m_dev_blocks) return;
-    // A socket without a device block for this logical block gets nothing.
+    if (m_layout->unmapped_gets_no_data) DropUnmapped(blk, mode, data);
+}
+
+template <class Base>
+void BBMgr_PartitionEngine<Base>::DropUnmapped(u32 blk, BadBlockMgr::DATA_MODE_E& mode, u8* data[4]) const {
+    if (blk >= this->m_dev_blocks) return;
+    if (mode == BadBlockMgr::DATA_MODE_GANG)
+        for (int s = 1; s < BadBlockMgr::MAX_SOCKET_NUM; ++s) data[s] = data[0];
     for (int s = 0; s < BadBlockMgr::MAX_SOCKET_NUM; ++s)
         if (m_blk_map[s] != nullptr && m_blk_map[s][blk] == kNotMapped) {
             mode = BadBlockMgr::DATA_MODE_SET;
@@ -392,7 +459,7 @@ void BBMgr_PartitionEngine<Base>::PageDataGet(u32 blk, u32 page, BadBlockMgr::DA
 template <class Base>
 bool BBMgr_PartitionEngine<Base>::BadBlocksReadNotify() {
     const bool stop = BadBlockMgr::BadBlocksReadNotify();
-    if (!stop) MapBlocks();
+    if (!stop && m_layout->placement == PartitionLayout::kPartitionMaps) MapBlocks();
     return stop;
 }
 
@@ -453,21 +520,39 @@ bool BBMgr_PartitionEngine<Base>::Listed(int s, u32 blk) const {
 }
 
 // Each listed bad block met is stepped over. With a shortage the last logical blocks map
-// beyond the partition; the socket has been failed then.
+// beyond the partition (the socket has been failed then), unless walk_inside leaves them
+// unmapped. In a paired range two logical blocks take two neighbouring good blocks: a pair
+// with a listed bad block in it is passed over whole.
 template <class Base>
 void BBMgr_PartitionEngine<Base>::WalkPartition(int s, u32 i, u32 firstLogical, u32 firstCandidate) {
     const u32 n = this->m_bad_listed[s];
     const u32 start = m_part_start[i];
+    const u32 end = m_part_end[i];
     const bool whole = m_layout->search == PartitionLayout::kWholeList;
+    u32 pair_first = 0, pair_last = 0;
+    const bool paired = PairedRange(i, pair_first, pair_last);
     u32 k = 0, c = firstCandidate;
-    for (u32 L = firstLogical; L <= m_part_end[i]; ++L) {
+    auto bad = [&](u32 blk) { return k < n && (whole ? Listed(s, blk) : ListedBlock(s, k) == blk); };
+    for (u32 L = firstLogical; L <= end;) {
         while (k < n && ListedBlock(s, k) < start) ++k;
-        while (k < n && (whole ? Listed(s, c) : ListedBlock(s, k) == c)) {
-            ++c;
-            ++k;
+        const u32 width = paired && L >= pair_first && L < pair_last ? 2 : 1;
+        if (width == 2) {
+            while (bad(c) || bad(c + 1)) {
+                while (bad(c) || bad(c + 1)) ++k;
+                c += 2;
+            }
+        } else {
+            while (bad(c)) {
+                ++c;
+                ++k;
+            }
         }
-        m_blk_map[s][L] = DeviceBlock(c);
-        ++c;
+        for (u32 j = 0; j < width; ++j, ++L, ++c) {
+            if (m_layout->walk_inside && static_cast<s32>(c) > static_cast<s32>(end))
+                BlockUnplaced(s, L, c);
+            else
+                m_blk_map[s][L] = DeviceBlock(c);
+        }
     }
 }
 

@@ -18,19 +18,27 @@
 //   partitions           number of partitions (16, 256, 2, ...) when count_setting is null
 //   count_setting        setting that holds the number ("QMP Max Partitions"); a 0 stops
 //                        with zero_count_text when that is set
+//   max_partitions       with count_setting: a larger number stops with 553 (0: no bound)
 //   data_offset_setting  bytes of image before the partition data ("QMP Data Offset"), whole
 //                        blocks of (main + spare words) x pages: d; blocks 0..d-1 are
 //                        deselected and partition i's walk starts at start - d
 //   start_setting, end_setting, length_setting, first_number
 //                        setting-name formats (one %d) and the number of partition index 0 in
 //                        them; read per partition in the order Start, End, Length, required
+//   optional_settings    the three settings may be absent (Start and End read -1, Length 0),
+//                        and Initialize does not check the end against the device
 //   unit                 kBlocks, or kPages (start and end rounded down, length up, to blocks)
 //   selection            kGapRule (blocks before each used partition down to the previous
 //                        one's data, from the last index, one SectorSelectApply per index, the
 //                        tail after the last index; the table is checked first), kDataRanges
 //                        (deselect all, select each used partition's data, one apply),
 //                        kDataWindows (deselect blocks below d and outside every window
-//                        start+d .. start+length+d-1, one apply), kOwnSelection
+//                        start+d .. start+length+d-1, one apply), kReserves (every
+//                        partition in use; each one's data must fit it; the reserve of
+//                        each partition from the last down to index reserves_from, then,
+//                        with deselect_outside, the blocks before, between and after the
+//                        partitions, one apply), kOwnSelection
+//   always_write_block0  kDataRanges: block 0 is selected right after the deselection
 //   fill                 map entries outside the partitions: kUnmapped (all ones) or kIdentity
 //   shortage, shortage_text
 //                        a socket fails a partition with more bad blocks than size - length
@@ -39,6 +47,8 @@
 //                        MisCompare(6, 1 << s, 0, 1) whose answer is not used
 //   search               the walk's look-up of bad blocks: kAscendingList (in list order) or
 //                        kWholeList (any order)
+//   walk_inside          a logical block whose candidate has passed its partition's end
+//                        stays unmapped (BlockUnplaced tells) instead of mapping beyond it
 //   unmapped_gets_no_data
 //                        PageDataGet leaves out each socket whose map entry is all ones
 //   end_assert, start_assert
@@ -56,14 +66,20 @@
 //                        kMarkSettings, 8-bit bus, 512-byte pages: the mark at entry 5 stands
 //                        instead of the one at entry 0, not beside it
 //   page_sizes           main-area bytes the mark array accepts, 0-terminated (null: any);
-//                        others stop with 553 "Page Size is not supported"
+//                        others stop with 553 "Page Size is not supported", or, with
+//                        other_pages_unmarked, get no array (HasSpecialBBmark answers 0)
+//   page_entries         array length per entry of page_sizes (null: mark_entries)
 //   width_text           the text of the bus-width error
+//   placement            kPartitionMaps (the socket maps), or kPlainSkip: no maps, the base
+//                        scheme's skip translation and block count, BadBlocksReadNotify only
+//                        the base checks (the partitions then only select the blocks)
 //
 // Initialize runs: InitializeStep(kStarting), the base Initialize, InitializeStep(kBaseInitialized), the count
 // (InitializeStep(kCountRead)), the data offset (kDataOffsetRead), the partitions
 // (kPartitionRead after each one's three settings, before its size and end check),
-// SelectDataBlocks, the four socket maps (host memory, kept; then kMapsAllocated),
-// BuildSpecialMarks (built once).
+// SelectDataBlocks, InitializeStep(kBlocksSelected), the four socket maps (host memory, kept;
+// kMapsAllocated), BuildSpecialMarks (built once; kMarksBuilt). No array: HasSpecialBBmark
+// answers 0.
 // BadBlocksReadNotify runs the base checks, then MapBlocks: per socket the map is filled,
 // the counts cleared, and MapPartition(s, i) runs for each used partition.
 //
@@ -78,14 +94,18 @@
 //                                order or first block from the same pieces
 //   CheckPartition(s, i)         the socket's rules for a counted partition (default: the
 //                                shortage); call the engine's to keep it
+//   PairedRange(i, first, last)  true: the walk of partition i maps logical blocks
+//                                first .. last two at a time onto pairs of good blocks
+//   GapDeselected(i)             kGapRule: index i's gap is deselected (before its apply)
+//   BlockUnplaced(s, L, c)       walk_inside: logical block L found no block inside
 //   WalkPartition(s, i, first, candidate)
 //                                the placement of a partition's logical blocks (default: the
 //                                next good block)
 //   ListedBlock(s, k)            socket s's k-th listed bad block in the numbering the count
 //                                and the walk use (default: the list's device block)
 //   DeviceBlock(candidate)       the device block of a walk's candidate (default: itself)
-// Helpers: Raise / RaiseFormat (553 with text), RequiredSetting, CountListed, Listed,
-// FailSocket (line + MisCompare), Deselect / DeselectDown, kNotMapped,
+// Helpers: Raise / RaiseFormat (553 with text), RequiredSetting, OptionalSetting, CountListed,
+// Listed, FailSocket (line + MisCompare), Deselect / DeselectDown, DropUnmapped, kNotMapped,
 // PartitionFixedMarksFill (for an array of a scheme's own). Fields keep the names m_part_start,
 // m_part_end, m_part_length, m_part_size, m_part_gap, m_part_bad_count[4] (N entries each),
 // m_blk_map[4], m_special_bbmark, m_num_partitions, m_data_offset, m_data_offset_blocks.
@@ -131,12 +151,13 @@ inline constexpr u32 kMarkPageSizes[] = {512, 2048, 4096, 8192, 0};
 
 struct PartitionLayout {
     enum Unit : u8 { kBlocks, kPages };
-    enum Selection : u8 { kGapRule, kDataRanges, kDataWindows, kOwnSelection };
+    enum Selection : u8 { kGapRule, kDataRanges, kDataWindows, kOwnSelection, kReserves };
     enum Fill : u8 { kUnmapped, kIdentity };
     enum Shortage : u8 { kUnsignedShortage, kSignedShortage };
     enum Search : u8 { kAscendingList, kWholeList };
     enum MarkQuery : u8 { kMarksAlways, kMarksSmallPages, kMarksLargePages, kMarksNever };
     enum MarkCodes : u8 { kNoMarks, kMarkSettings, kFixedMarks, kMarkPosition };
+    enum Placement : u8 { kPartitionMaps, kPlainSkip };
 
     // Fixed mark positions of one bus width, and the entry that ends the array.
     struct FixedMarks {
@@ -149,6 +170,7 @@ struct PartitionLayout {
     u32 partitions = 16;
     const char* count_setting = nullptr;
     const char* zero_count_text = nullptr;
+    u32 max_partitions = 0;
     const char* data_offset_setting = nullptr;
     const char* start_setting = "QMP Partition %d Start";
     const char* end_setting = "QMP Partition %d End";
@@ -156,10 +178,13 @@ struct PartitionLayout {
     u32 first_number = 1;
     Unit unit = kBlocks;
     Selection selection = kGapRule;
+    u32 reserves_from = 0;
+    bool deselect_outside = true;
     Fill fill = kUnmapped;
     Shortage shortage = kUnsignedShortage;
     const char* shortage_text = "Not enough blocks in partition %d on SKT %d \n";
     Search search = kAscendingList;
+    bool walk_inside = false;
     bool unmapped_gets_no_data = false;
     const char* end_assert = "assert failed: endPart<m_dev_blocks";
     const char* start_assert = "assert failed: logBlock>=0";
@@ -167,10 +192,15 @@ struct PartitionLayout {
     MarkCodes mark_codes = kMarkSettings;
     u16 mark_entries = 0;
     const u32* page_sizes = kMarkPageSizes;
+    const u16* page_entries = nullptr;
+    bool other_pages_unmarked = false;
     FixedMarks fixed_marks[2] = {};
     bool mark_position_in_bytes = true;
     bool small_page_mark_alone = false;
     const char* width_text = "device data width specified niether 16 nor 8!?";
+    bool optional_settings = false;
+    bool always_write_block0 = false;
+    Placement placement = kPartitionMaps;
 };
 
 // Writes the fixed marks of the bus width (1 or 2 bytes per word) into n entries (the rest 0).
@@ -213,7 +243,16 @@ public:
     u32* m_blk_map[4] = {nullptr, nullptr, nullptr, nullptr};
 
 protected:
-    enum InitStep { kBaseInitialized, kCountRead, kDataOffsetRead, kPartitionRead, kStarting, kMapsAllocated };
+    enum InitStep {
+        kBaseInitialized,
+        kCountRead,
+        kDataOffsetRead,
+        kPartitionRead,
+        kBlocksSelected,
+        kMapsAllocated,
+        kMarksBuilt,
+        kStarting
+    };
 
     virtual void InitializeStep(InitStep /*step*/, u32 /*index*/) {}
     virtual void ReadPartitionTable();
@@ -225,6 +264,9 @@ protected:
     virtual void WalkPartition(int s, u32 i, u32 firstLogical, u32 firstCandidate);
     virtual u32 ListedBlock(int s, u32 k) const { return this->m_bad_list[s][k].block; }
     virtual u32 DeviceBlock(u32 candidate) const { return candidate; }
+    virtual bool PairedRange(u32 /*i*/, u32& /*first*/, u32& /*last*/) const { return false; }
+    virtual void GapDeselected(u32 /*i*/) {}
+    virtual void BlockUnplaced(int /*s*/, u32 /*logical*/, u32 /*candidate*/) {}
 
     // Reads partition index i's three settings, converts and checks them.
     void ReadPartition(u32 i);
@@ -232,6 +274,8 @@ protected:
     u32 PartitionNumber(u32 i) const { return m_layout->first_number + i; }
     // A required setting named by format with the number n.
     u32 RequiredSetting(const char* format, u32 n, u16 line);
+    // The same setting where it may be absent: absent gives absentValue.
+    u32 OptionalSetting(const char* format, u32 n, u32 absentValue);
     // Bad blocks of socket s listed in [lo, hi].
     u32 CountListed(int s, u32 lo, u32 hi) const;
     bool Listed(int s, u32 blk) const;
@@ -240,6 +284,10 @@ protected:
     // The map-time checks of a partition whose logical blocks run from firstLogical to end.
     void AssertPartition(u32 end, u32 firstLogical);
     void Deselect(u32 blk);
+    // Sockets without a device block for logical block blk get no data.
+    void DropUnmapped(u32 blk, BadBlockMgr::DATA_MODE_E& mode, u8* data[4]) const;
+    // A partition whose data run past its end.
+    void CheckPartitionLength(u32 i) const;
     // Blocks top, top - 1, ... (count of them).
     void DeselectDown(u32 top, u32 count);
     [[noreturn]] void Raise(u32 code, u16 line, const char* text) const;
@@ -255,6 +303,7 @@ private:
     void DeselectByGaps();
     void SelectDataRanges();
     void DeselectOutsideWindows();
+    void DeselectReserves();
     void MarksFromSettings(u16* a, u32 n);
     void MarksFromPosition(u16* a, u32 n);
     void FreePartitionArrays();

@@ -1,8 +1,6 @@
 #include "bbm/skip/BBMgr_Skip_MLC_Family.h"
 
-namespace {
-const u32 kOpProgram = 3;  // host operation word 0 of a program
-}
+#include "bbm/BlankProgramPage.h"
 
 BBMgr_Skip_MLC_Family::BBMgr_Skip_MLC_Family(const Config& config, BBM_SCHEME_CTOR_PARAMS)
     : BBMgr_Skip(BBM_SCHEME_CTOR_ARGS), m_config(config) {}
@@ -20,16 +18,6 @@ bool BBMgr_Skip_MLC_Family::Dropped(u32 blk, u32 page, const u8* data) const {
     if (blk == 0)
         for (const PageRange& r : m_config.block0_dropped)
             if (page >= r.first && page - r.first < r.count) return true;
-    if (!m_config.drop_blank_pages || !ProgramOperation()) return false;
-    // The first main + spare bytes decide, whatever the bus width.
-    const u32 n = m_main_words + m_spare_words;
-    for (u32 i = 0; i < n; ++i)
-        if (data[i] != 0xFF) return false;
-    DebugPrint("Page Skip on Blk = %d, Page = %d\n", static_cast<int>(blk), static_cast<int>(page));
-    return true;
-}
-
-bool BBMgr_Skip_MLC_Family::ProgramOperation() const {
-    const u32* op = m_flashapi_p->OpInfoGet();
-    return op != nullptr && op[0] == kOpProgram;
+    // The whole page decides, spare area included, whatever the bus width.
+    return m_config.drop_blank_pages && BlankProgramPage(m_flashapi_p, blk, page, data, m_page_sz_bytes);
 }

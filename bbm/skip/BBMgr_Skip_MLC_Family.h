@@ -22,7 +22,6 @@ public:
 
 private:
     bool Dropped(u32 blk, u32 page, const u8* data) const;
-    bool ProgramOperation() const;
 
     const Config& m_config;
 };

@@ -1,5 +1,7 @@
 #include "sim/fpga/SimFpga.h"
 
+#include <algorithm>
+
 #include "fpga_regs.h"
 #include "sim/host/SimHost.h"
 #include "sim/os/DebugConsole.h"
@@ -9,7 +11,7 @@ namespace sim {
 namespace {
 const u32 ENGINE_REGS = fpga::ENG_CTRL;
 const u32 ENGINE_REGS_SIZE = fpga::ENG_MS_LOAD_ADDR + 4 - fpga::ENG_CTRL;
-const u32 ENGCTRL_STATUS = fpga::ENGCTRL_BUSY | fpga::ENGCTRL_DUT_BUSY_MASK;
+const u32 LOAD_ADDR_KEPT = ~7u;  // the load-address register drops the low 3 bits
 
 // Implemented bits of the register blocks the module tests or relies on.
 struct BlockWidth {
@@ -35,7 +37,8 @@ SimFpga::SimFpga(SimBus& bus)
       m_bram1(new BlockRam(SimLayout::ENGINE_BASE + fpga::ENG_BRAM1, 0x2000)),
       m_errb(new BlockRam(SimLayout::ENGINE_BASE + fpga::ENG_BITERR_RECORDS, 0x400)),
       m_ts_bram(new BlockRam(SimLayout::ENGINE_BASE + fpga::ENG_BRAM0_TS, fpga::TS_PAGE_RAM_SIZE)),
-      m_ms(new FpgaRegisterFile(SimLayout::MS_REG_BASE, SimLayout::MS_REG_SIZE)),
+      m_ms(new SimMassStorage(SimLayout::MS_REG_BASE, SimLayout::MS_REG_SIZE, *m_ts_bram)),
+      m_page_ram_view(new BlockRamAlias(fpga::TS_PAGE_RAM, *m_ts_bram)),
       m_scope(new RegisterDevice(SimLayout::FPGA_BASE, 0x10)),
       m_memctl(new RegisterDevice(memctl::IMMR_BASE, 0x200)),
       m_timer(new TimerDevice) {
@@ -43,13 +46,17 @@ SimFpga::SimFpga(SimBus& bus)
                       SimLayout::SINGLE_WINDOW + 4 * SimFpgaDataPath::WINDOW_SIZE,
                   "the four windows are one device");
     for (const BlockWidth& b : kBlockWidths) m_regs->SetWritable(SimLayout::RegAddr(b.index), b.writable);
-    m_engine->on_write = [this](u32 addr, u32 value) { OnEngineWrite(addr, value); };
+    m_sm.reset(new SimFpgaEngine(*m_engine, *m_regs, *m_data,
+                                 SimFpgaEngine::Memories{*m_bram0, *m_bram1, *m_addr_ram, *m_errb, *m_ts_bram}, *m_ms));
+    m_engine->on_write = [this](u32 addr, u32 old_value, u32 value) { OnEngineWrite(addr, old_value, value); };
+    m_data->engine_holds_bus = [this] { return m_sm->HoldsBus(); };
     m_damageable = {m_regs.get(), m_data.get(), m_engine.get(), m_bram0.get(), m_addr_ram.get(),
                     m_bram1.get(), m_errb.get(), m_ts_bram.get(), m_ms.get()};
     for (FpgaDevice* d : m_damageable) m_bus.Map(d->Base(), d->Size(), d);
     m_bus.Map(m_scope->Base(), m_scope->Size(), m_scope.get());
     m_bus.Map(m_memctl->Base(), m_memctl->Size(), m_memctl.get());
     m_bus.Map(fpga::TIMER16, 4, m_timer.get());
+    m_bus.Map(m_page_ram_view->Base(), m_page_ram_view->Size(), m_page_ram_view.get());
     m_bus.SetAccessHook(&SimFpga::OnAccess, this);
     // All four DUTs active, FPGA with an SM engine, board type 1 with 3 wait states.
     SetSocketCtrl(0xF000);
@@ -63,6 +70,7 @@ SimFpga::~SimFpga() {
     m_bus.Unmap(m_scope.get());
     m_bus.Unmap(m_memctl.get());
     m_bus.Unmap(m_timer.get());
+    m_bus.Unmap(m_page_ram_view.get());
 }
 
 u32 SimFpga::Reg(int index) const { return m_regs->Get(SimLayout::RegAddr(index)); }
@@ -92,8 +100,24 @@ void SimFpga::ConnectHost(SimHost& host, int ce_pin) {
     host.on_pin_set = [data, ce_pin](int pin, int level) {
         if (pin == ce_pin) data->SetRoutedCeLevel(level);
     };
-    host.on_delay_a = [](u32 n) { ModelClock::Get().Advance(n * DELAY_A_UNIT_NS); };
-    host.on_delay_b = [](u32 n) { ModelClock::Get().Advance(n * DELAY_B_UNIT_NS); };
+    host.on_delay_a = [this](u32 n) { Run(n * DELAY_A_UNIT_NS); };
+    host.on_delay_b = [this](u32 n) { Run(n * DELAY_B_UNIT_NS); };
+    SimMassStorage* ms = m_ms.get();
+    host.stream.on_position = [ms](u64 position) { ms->Preload(position); };
+    m_ms->Connect(&host.stream);
+}
+
+void SimFpga::Run(u64 ns) {
+    ModelClock& clock = ModelClock::Get();
+    const u64 end = clock.NowNs() + ns;
+    for (;;) {
+        m_sm->CatchUp();
+        m_ms->CatchUp();
+        const u64 now = clock.NowNs();
+        if (now >= end) return;
+        const u64 next = std::min({end, m_sm->NextEventNs(), m_ms->NextEventNs()});
+        clock.Advance(next > now ? next - now : end - now);
+    }
 }
 
 void SimFpga::InjectStuckBits(u32 addr, u32 mask, bool high) {
@@ -117,15 +141,19 @@ u64 SimFpga::AccessNs() const {
 void SimFpga::OnAccess(void* self, const BusAccess& a) {
     // The controller's own registers take no local-bus cycle.
     if ((a.addr & 0xFF000000u) != (memctl::FPGA_BASE & 0xFF000000u)) return;
-    ModelClock::Get().Advance(static_cast<SimFpga*>(self)->AccessNs());
+    SimFpga* fpga = static_cast<SimFpga*>(self);
+    fpga->Run(fpga->AccessNs());
 }
 
-void SimFpga::OnEngineWrite(u32 addr, u32 value) {
-    if (addr != SimLayout::ENGINE_BASE + fpga::ENG_CTRL || !(value & fpga::ENGCTRL_RESET)) return;
-    // Engine reset: idle, no compare result, no bit errors.
-    m_engine->Set(addr, value & ~ENGCTRL_STATUS);
-    m_engine->Set(SimLayout::ENGINE_BASE + fpga::ENG_COMP_Q, 0);
-    m_engine->Set(SimLayout::ENGINE_BASE + fpga::ENG_BIT_ERRORS, 0);
+void SimFpga::OnEngineWrite(u32 addr, u32 old_value, u32 value) {
+    switch (addr - SimLayout::ENGINE_BASE) {
+        case fpga::ENG_CTRL: m_sm->OnControlWrite(old_value, value); return;
+        case fpga::ENG_MS_LOAD_ADDR:
+            m_engine->Set(addr, value & LOAD_ADDR_KEPT);
+            m_ms->OnLoadAddressWrite(value);
+            return;
+        default: return;
+    }
 }
 
 }  // namespace sim

@@ -1,18 +1,23 @@
 // The simulated programmer FPGA: the register blocks at the layout's addresses, the
-// NAND data path behind the four windows (SimFpgaDataPath.h), the engine registers and
-// block RAMs, the mass-storage registers, the scope pin register, the controller's
-// memory-controller registers and its 16-bit timer. DUTs attach as NandPorts.
+// NAND data path behind the four windows (SimFpgaDataPath.h), the SM engine with its
+// registers and block RAMs (SimFpgaEngine.h), the mass-storage controller with the TS page
+// RAM, also seen at 0xFA824000 (SimMassStorage.h), the scope pin register, the
+// controller's memory-controller registers and its 16-bit timer. DUTs attach as NandPorts.
 //
 // Modelled time (sim::ModelClock, nanoseconds): every access on the local bus (FPGA, timer)
 // takes the FPGA's access time, (wait states + 2) cycles of the 33 MHz local bus
 // (30 ns each; 150 ns at the board's 3 wait states). Host delays: DelayAWait (n) is n
-// microseconds, DelayBWait (n) is n milliseconds.
+// microseconds, DelayBWait (n) is n milliseconds. The engine and the mass-storage controller
+// work in that time: while the clock runs through an access or a delay, each of their steps
+// happens at its own modelled moment.
 #pragma once
 #include <memory>
 
 #include "sim/bus/SimBus.h"
 #include "sim/fpga/SimFpgaDataPath.h"
 #include "sim/fpga/SimFpgaDevices.h"
+#include "sim/fpga/SimFpgaEngine.h"
+#include "sim/fpga/SimMassStorage.h"
 #include "sim/fpga/SimLayout.h"
 
 namespace sim {
@@ -53,8 +58,15 @@ public:
     void AttachDut(int dut, NandPort* port) { m_data->Attach(dut, port); }
     void DetachDut(int dut) { m_data->Detach(dut); }
     SimFpgaDataPath& DataPath() { return *m_data; }
+    SimFpgaEngine& Engine() { return *m_sm; }
+    SimMassStorage& MassStorage() { return *m_ms; }
 
-    // The host's routed pins (CE) and delays reach this FPGA and its modelled clock.
+    // Runs the modelled clock on by ns, the engine and the mass-storage controller with it.
+    void Run(u64 ns);
+    // A stopped timer keeps its value (a fault).
+    void StopTimer(bool stopped) { m_timer->Stop(stopped); }
+
+    // The host's routed pins (CE), delays and image stream reach this FPGA and its clock.
     void ConnectHost(SimHost& host, int ce_pin = 8);
 
     // Damage: the mask bits of the register (block RAM: 32-bit word) at addr read as
@@ -69,7 +81,7 @@ public:
 
 private:
     static void OnAccess(void* self, const BusAccess& a);
-    void OnEngineWrite(u32 addr, u32 value);
+    void OnEngineWrite(u32 addr, u32 old_value, u32 value);
 
     SimBus& m_bus;
     std::unique_ptr<FpgaRegisterFile> m_regs;
@@ -80,7 +92,9 @@ private:
     std::unique_ptr<BlockRam> m_bram1;
     std::unique_ptr<BlockRam> m_errb;
     std::unique_ptr<BlockRam> m_ts_bram;
-    std::unique_ptr<FpgaRegisterFile> m_ms;
+    std::unique_ptr<SimMassStorage> m_ms;
+    std::unique_ptr<BlockRamAlias> m_page_ram_view;
+    std::unique_ptr<SimFpgaEngine> m_sm;
     std::unique_ptr<RegisterDevice> m_scope;
     std::unique_ptr<RegisterDevice> m_memctl;
     std::unique_ptr<TimerDevice> m_timer;

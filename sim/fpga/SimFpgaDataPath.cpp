@@ -38,16 +38,43 @@ void SimFpgaDataPath::WriteCycle(u8 duts, u16 value) {
         return;
     }
     u32 select = BlockReg(fpga::REG_DATA_SELECT);
+    const Cycle kind = cle ? Cycle::Command : ale ? Cycle::Address : Cycle::Data;
     for (int k = 0; k < DUTS; ++k) {
         if (!(duts & (1u << k)) || !CeLow(k) || m_ports[k] == nullptr) continue;
-        u16 v = (select & (1u << k)) ? static_cast<u16>(BlockReg(fpga::REG_DUT0_WDATA + k)) : value;
-        if (cle)
-            m_ports[k]->CommandCycle(static_cast<u8>(v));
-        else if (ale)
-            m_ports[k]->AddressCycle(static_cast<u8>(v));
-        else
-            m_ports[k]->DataIn(v);
+        Deliver(k, kind, (select & (1u << k)) ? static_cast<u16>(BlockReg(fpga::REG_DUT0_WDATA + k)) : value);
     }
+}
+
+void SimFpgaDataPath::Deliver(int dut, Cycle kind, u16 value) {
+    switch (kind) {
+        case Cycle::Command: m_ports[dut]->CommandCycle(static_cast<u8>(value)); return;
+        case Cycle::Address: m_ports[dut]->AddressCycle(static_cast<u8>(value)); return;
+        case Cycle::Data: m_ports[dut]->DataIn(value); return;
+    }
+}
+
+u8 SimFpgaDataPath::Reached() const {
+    u8 duts = 0;
+    for (int k = 0; k < DUTS; ++k)
+        if ((ActiveDuts() & (1u << k)) && CeLow(k) && m_ports[k] != nullptr) duts = static_cast<u8>(duts | (1u << k));
+    return duts;
+}
+
+void SimFpgaDataPath::EngineWrite(Cycle kind, const u16 values[DUTS]) {
+    const u8 duts = Reached();
+    for (int k = 0; k < DUTS; ++k)
+        if (duts & (1u << k)) Deliver(k, kind, values[k]);
+}
+
+void SimFpgaDataPath::EngineRead(u16 words[DUTS]) {
+    const u8 duts = Reached();
+    for (int k = 0; k < DUTS; ++k) words[k] = (duts & (1u << k)) ? m_ports[k]->DataOut() : FLOATING_BUS;
+}
+
+bool SimFpgaDataPath::ProcessorLockedOut() {
+    if (!engine_holds_bus || !engine_holds_bus()) return false;
+    Fault("processor bus cycle while the engine holds the bus");
+    return true;
 }
 
 u8 SimFpgaDataPath::ReadCycle(u16 words[DUTS]) {
@@ -74,6 +101,7 @@ u32 SimFpgaDataPath::Read(u32 addr, int width) {
     Window w = static_cast<Window>((addr - m_base) / WINDOW_SIZE);
     u32 mask = FpgaRegisterFile::WidthMask(width);
     if (w == COMPARE_DATA || w == COMPARE_MASK) return Reg(w) & mask;
+    if (ProcessorLockedOut()) return w == GANG ? (1u << DUTS) - 1 : FLOATING_BUS & mask;
     if (StaticPins()) return 0;
     u16 words[DUTS];
     u8 mismatch = ReadCycle(words);
@@ -90,6 +118,7 @@ void SimFpgaDataPath::Write(u32 addr, int width, u32 value) {
         r = static_cast<u16>((r & ~m) | (value & m));
         return;
     }
+    if (ProcessorLockedOut()) return;
     u8 duts = ActiveDuts();
     if (w == SINGLE) {
         int dut = (BlockReg(fpga::REG_SOCKET_CTRL) & fpga::SKTCTRL_READSEL_MASK) >> fpga::SKTCTRL_READSEL_SHIFT;

@@ -22,7 +22,14 @@
 //
 // While pin control (block 8) has bit 0x40 set the processor holds the data pins itself:
 // window accesses make no strobe.
+//
+// The SM engine (SimFpgaEngine.h) makes its own cycles here, driving CLE and ALE itself
+// and giving each DUT its own value, to the DUTs a processor cycle would reach. While the
+// engine holds the bus (its switch masks are set) a processor cycle on the single or gang
+// window reaches no DUT and is recorded as a fault; reads then float (the gang window
+// reports every DUT as mismatching).
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,11 +59,23 @@ public:
         m_ale_bits = ale;
     }
 
+    // ---- the engine's side
+    enum class Cycle { Command, Address, Data };
+    // DUTs a cycle reaches now (active, CE low, a device attached).
+    u8 Reached() const;
+    // One write cycle: DUT k takes values[k].
+    void EngineWrite(Cycle kind, const u16 values[DUTS]);
+    // One read cycle: the words of the reached DUTs, FFFFh for the others.
+    void EngineRead(u16 words[DUTS]);
+    // Answers whether the engine holds the bus (null: never).
+    std::function<bool()> engine_holds_bus;
+
     u16 CompareData() const { return Reg(COMPARE_DATA); }
     u16 CompareMask() const { return Reg(COMPARE_MASK); }
     // Module faults seen on the bus (both strobes high, a read with a strobe high).
     const std::vector<std::string>& Faults() const { return m_faults; }
     void ClearFaults() { m_faults.clear(); }
+    void RecordFault(const std::string& what) { m_faults.push_back(what); }
 
     u32 Read(u32 addr, int width) override;
     void Write(u32 addr, int width, u32 value) override;
@@ -70,7 +89,9 @@ private:
     bool CeLow(int dut) const;
     bool StaticPins() const;
     void WriteCycle(u8 duts, u16 value);
+    void Deliver(int dut, Cycle kind, u16 value);
     u8 ReadCycle(u16 words[DUTS]);
+    bool ProcessorLockedOut();
     void Fault(const std::string& what) { m_faults.push_back(what); }
 
     FpgaRegisterFile& m_regs;

@@ -13,8 +13,9 @@ void StuckBits::Stick(u32 key, u32 mask, bool high) {
 void FpgaRegisterFile::Write(u32 addr, int width, u32 value) {
     u32 m = m_writable[addr - m_base] & WidthMask(width);
     u32& c = m_cells[addr - m_base];
+    const u32 old = c;
     c = (c & ~m) | (value & m);
-    if (on_write) on_write(addr, c);
+    if (on_write) on_write(addr, old, c);
 }
 
 u32 BlockRam::Read(u32 addr, int width) {
@@ -41,8 +42,13 @@ void BlockRam::Stick(u32 addr, u32 mask, bool high) {
 }
 
 u32 TimerDevice::Read(u32, int width) {
-    u32 ticks = static_cast<u32>(ModelClock::Get().NowNs() / TICK_NS) & 0xFFFF;
+    u32 ticks = m_stopped ? m_stopped_at : static_cast<u32>(ModelClock::Get().NowNs() / TICK_NS) & 0xFFFF;
     return ticks & FpgaRegisterFile::WidthMask(width);
+}
+
+void TimerDevice::Stop(bool stopped) {
+    if (stopped && !m_stopped) m_stopped_at = Read(0, 2);
+    m_stopped = stopped;
 }
 
 }  // namespace sim

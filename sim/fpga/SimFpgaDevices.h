@@ -61,9 +61,10 @@ public:
     // The register as the FPGA's logic sees it (stuck bits applied).
     u32 Get(u32 addr) const { return m_stuck.Apply(addr, m_cells[addr - m_base]); }
     void Set(u32 addr, u32 value) { m_cells[addr - m_base] = value; }
+    u32 Raw(u32 addr) const { return m_cells[addr - m_base]; }  // as stored, no stuck bits
     void SetWritable(u32 addr, u32 mask) { m_writable[addr - m_base] = mask; }
-    // Called after every bus write with the register's new value.
-    std::function<void(u32 addr, u32 value)> on_write;
+    // Called after every bus write with the register's value before and after it.
+    std::function<void(u32 addr, u32 old_value, u32 value)> on_write;
 
     static u32 WidthMask(int width) { return width >= 4 ? 0xFFFFFFFFu : ((1u << (8 * width)) - 1); }
 
@@ -79,17 +80,40 @@ public:
     u32 Read(u32 addr, int width) override;
     void Write(u32 addr, int width, u32 value) override;
     void Stick(u32 addr, u32 mask, bool high) override;
+    // The FPGA's own port: byte at offset (stuck bits applied), and its store.
+    u8 Byte(u32 offset) const { return static_cast<u8>(m_stuck.Apply(m_base + offset, m_mem[offset % m_mem.size()])); }
+    void SetByte(u32 offset, u8 v) { m_mem[offset % m_mem.size()] = v; }
 
 private:
     std::vector<u8> m_mem;
 };
 
-// The controller's 16-bit timer: one tick per modelled microsecond.
+// A second address range onto a block RAM.
+class BlockRamAlias : public BusDevice {
+public:
+    BlockRamAlias(u32 base, BlockRam& ram) : m_base(base), m_ram(ram) {}
+    u32 Base() const { return m_base; }
+    u32 Size() const { return m_ram.Size(); }
+    u32 Read(u32 addr, int width) override { return m_ram.Read(m_ram.Base() + (addr - m_base), width); }
+    void Write(u32 addr, int width, u32 value) override { m_ram.Write(m_ram.Base() + (addr - m_base), width, value); }
+
+private:
+    u32 m_base;
+    BlockRam& m_ram;
+};
+
+// The controller's 16-bit timer: one tick per modelled microsecond. A stopped timer (a
+// fault) keeps its value.
 class TimerDevice : public BusDevice {
 public:
     static constexpr u32 TICK_NS = 1000;
     u32 Read(u32 addr, int width) override;
     void Write(u32, int, u32) override {}
+    void Stop(bool stopped);
+
+private:
+    bool m_stopped = false;
+    u32 m_stopped_at = 0;
 };
 
 }  // namespace sim

@@ -267,6 +267,8 @@ u32 SimHost::HWRegAddrGet(int index) {
     return it == m_reg_addr.end() ? 0 : it->second;
 }
 
-int SimHost::ImageStreamCtrl(int mode, u64* a, u64* b, u64* c) { return image_stream ? image_stream(mode, a, b, c) : 0; }
+int SimHost::ImageStreamCtrl(int mode, u64* a, u64* b, u64* c) {
+    return image_stream ? image_stream(mode, a, b, c) : stream.Ctrl(mode, a, b, c);
+}
 
 }  // namespace sim

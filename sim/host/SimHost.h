@@ -14,6 +14,7 @@
 
 #include "FlashProgAPI.h"
 #include "sim/fpga/SimLayout.h"
+#include "sim/host/ImageStream.h"
 
 namespace sim {
 
@@ -141,8 +142,10 @@ public:
     void PowerSeqSet(int a, int b) override { m_power_seq = a; (void)b; }
     int JobTypeGet() override { return m_job_type; }
     int ImageStreamCtrl(int mode, u64* a, u64* b, u64* c) override;
-    // Image stream for the streaming path (attached by the job runner; null: failure).
+    // Image stream for the streaming path: the job runner's own when attached, else the
+    // stream model.
     std::function<int(int mode, u64*, u64*, u64*)> image_stream;
+    ImageStream stream;
 
     int HWMode() const { return m_hw_mode; }
     int ReadPhase() const { return m_read_phase; }

@@ -113,6 +113,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, Mlc3BlankPage,
                                            BlankCase{"BlankInAnotherOperation", kOpVerify, -1, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// On a 16-bit bus the page is twice main + spare bytes: a byte in its second half counts.
+TEST(Mlc3, OnASixteenBitBusTheWholePageMustBeBlank) {
+    SchemeGeometry g = Tiny(16, 2, 2, 4);
+    g.bus_bits = 16;
+    for (bool blank : {true, false}) {
+        SchemeJob job(g);
+        std::vector<u8> image = SchemeJob::PatternImage(g, g.img_blocks);
+        u8* page = image.data() + (1 * g.pages_per_blk + 2) * g.PageBytes();  // logical block 1, page 2
+        std::fill(page, page + g.PageBytes(), 0xFF);
+        if (!blank) page[g.PageBytes() - 1] = 0xFE;
+        job.SetImage(image);
+        job.host.SetOperation(kOpProgram);
+        job.Build(0x8b);
+        job.PowerUp(Bad(g.dev_blocks, {}));
+        job.Program();
+        EXPECT_EQ(job.Device(0).Written(1, 2), !blank);
+        EXPECT_EQ(job.Device(0).Page(1, 2), job.ImagePage(1, 2));
+    }
+}
+
 TEST(Mlc3, VerifyComparesABlankPageLikeAnyOther) {
     SchemeGeometry g = Tiny(16, 2, 2, 4);
     SchemeJob job(g);

@@ -56,7 +56,7 @@ TEST_F(EngineTest, ResetSwitchMaskGivesTheBusBackToTheProcessor) {
     for (u32 off : {fpga::ENG_SWITCH_DATA, fpga::ENG_SWITCH_CTRL, fpga::ENG_SWITCH_STROBE})
         env.fpga.SetEngineReg(off, 0xFFFF);
     env.fpga.SetEngineReg(fpga::ENG_CTRL, fpga::ENGCTRL_DATA_INPUT_SEL | 0x100);
-    bus().Write32(fpga::MS_CTRL, 0xC0004400);
+    env.fpga.MassStorage().Set(fpga::MS_CTRL, 0xC0004400);  // busy and the current half are the controller's
     api->SM_ResetSwitchMask();
     for (u32 off : {fpga::ENG_SWITCH_DATA, fpga::ENG_SWITCH_CTRL, fpga::ENG_SWITCH_STROBE})
         EXPECT_EQ(env.fpga.EngineReg(off), 0u);

@@ -55,7 +55,7 @@ TEST(Erase, AFailureIsReportedWithTheBlockAndStatusAndAStopGivesTen) {
         job.env.host.SetTakeFailedSocketsOut(false);
         if (stop) job.env.host.StopAtMisCompare(1);
         for (u32 b : {5u, 6u}) job.env.host.Select(0, b, true);
-        job.FillPage(0, 6, 0, 0x00);
+        job.FillPage(0, 6, 5, 0x00);  // not a mark page: block 6 stays good on DUT 0
         NANDSIM_OK(job.Create());
         NANDSIM_OK(job.Run([&] { job.alg->PowerUp(); }));
         EXPECT_EQ(Erase(job), stop ? 10 : 0);
@@ -65,7 +65,7 @@ TEST(Erase, AFailureIsReportedWithTheBlockAndStatusAndAStopGivesTen) {
         EXPECT_EQ(got[0].dut_mask, 0x4);
         EXPECT_EQ(got[0].address, 5u << 12);
         EXPECT_EQ(got[0].value, 0xC0);
-        EXPECT_EQ(job.PageErased(0, 6, 0), !stop) << "the erase goes on only when the host says so";
+        EXPECT_EQ(job.PageErased(0, 6, 5), !stop) << "the erase goes on only when the host says so";
     }
 }
 

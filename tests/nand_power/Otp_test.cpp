@@ -11,8 +11,8 @@ namespace {
 
 const u32 kFirstSector = 2048, kSectors = 30, kSectorBytes = 2272;
 
-// An OTP read is not polled: the model's page is ready at once (the module's fixed
-// delay takes no modelled time).
+// An OTP read is not polled: the module waits a fixed delay; with the model's page ready
+// at once its length does not matter.
 sim::NandTiming OtpTiming() {
     sim::NandTiming t = nandsim::FastTiming();
     t.read_ns = 0;

@@ -89,7 +89,10 @@ TEST(PowerUp, ABlockGoingBadDuringTheJobIsInconsistentAtPowerDownWhileTheCheckIs
 TEST(PowerUp, AMarkReadTimeOutReportsTheMarkAddressAndAStopFailsThePowerUp) {
     for (bool stop : {false, true}) {
         NandSimJob job;
-        job.gang.Dut(1).Faults().busy_factor = 10;  // its page reads outlast the read polls
+        // Its page reads (100 us) outlast the read polls (about 29 us) of this block and the next.
+        job.gang.Dut(1).Faults().busy_factor = 100;
+        // The busy DUT would fail the next block's identity check before its mark read.
+        job.env.host.SetValue("forcely close safety ID check", 1);
         if (stop) job.env.host.StopAtMisCompare(1);
         NANDSIM_OK(job.Create());
         auto err = job.Run([&] { job.alg->PowerUp(); });

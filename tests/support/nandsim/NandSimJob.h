@@ -11,8 +11,9 @@
 // An operation whose body is not in the module yet raises 33 (not supported): the test
 // is skipped then, and runs once the operation is there.
 //
-// Busy times are short enough for the part's poll counts on the modelled bus (one poll is
-// one 150 ns FPGA access; the module's idle loops take no modelled time).
+// Busy times are short enough for the part's poll counts on the modelled bus: a read or
+// reset poll is one 150 ns FPGA access and ten 100 ns idle-loop turns, an erase poll one
+// access and a hundred turns.
 #pragma once
 #include <functional>
 #include <optional>

@@ -1,0 +1,42 @@
+// The fixed-layout partition schemes in the registry: ids, display names and file names, in
+// the registry table's order. Entries that share a display name with another are told apart
+// by id.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "bbm/BadBlockMgr.h"
+
+namespace {
+
+TEST(FixedPartitionRegistry, ListsEachSchemeInTheRegistrysOrder) {
+    struct Entry {
+        u32 id;
+        const char* name;
+        const char* file;
+    };
+    const Entry want[] = {
+        {0x9, "Qualcomm MSM6100 EFS style", "..\\BBMgr_QualcommEFS"},
+        {0x5d, "Kiro MultiPartition", "..\\BBMgr_Kiro_MultiPartition"},
+        {0x38, "Qualcomm MSM6280 EFS style", "..\\BBMgr_Qualcomm6280EFS"},
+        {0x2b, "Qualcomm MSM EFS Skip", "..\\BBMgr_QualcommSkipEFS"},
+        {0xcb, "Mixed style Multiple Partition", "..\\BBMgr_TambergSkipType"},
+        {0xd5, "MTK_MTD_MP", "..\\BBMgr_MTK_MTD_MP"},
+        {0xf3, "Multi bad block scheme multi partition style", "..\\BBMgr_MBBS_MPF"},
+    };
+    std::vector<BadBlockMgr::BBSchemeEntry> found;
+    for (int i = 0; i < BadBlockMgr::NumBBSchemesGet(); ++i) {
+        BadBlockMgr::BBSchemeEntry e;
+        ASSERT_TRUE(BadBlockMgr::BBSchemeEntryGet(i, &e));
+        for (const Entry& w : want)
+            if (e.id == w.id) found.push_back(e);
+    }
+    ASSERT_EQ(found.size(), sizeof want / sizeof want[0]);
+    for (size_t i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(found[i].id, want[i].id) << i;
+        EXPECT_STREQ(found[i].name, want[i].name);
+        EXPECT_STREQ(found[i].file_name, want[i].file);
+    }
+}
+
+}  // namespace
