@@ -28,7 +28,7 @@ else()
 endif()
 
 # Programs that load the module export the platform's symbols to it.
-foreach(t test_nand_entry)
+foreach(t test_nand_entry nandprog test_nandprog)
   if(TARGET ${t})
     set_target_properties(${t} PROPERTIES ENABLE_EXPORTS ON)
     add_dependencies(${t} ${NANDALG_MODULE_TARGET})

@@ -25,8 +25,13 @@ struct NandBitFlip {
 
 struct NandFaults {
     NandBlockSet program_fail;  // programs report FAIL and change nothing
+    std::set<u32> program_fail_rows;  // the same for single pages (block x pages per block + page)
     NandBlockSet erase_fail;
     bool stuck_busy = false;    // R/B# stays low, status shows busy
+    // stuck_busy from the first page read, program or erase on.
+    bool stuck_busy_on_read = false;
+    bool stuck_busy_on_program = false;
+    bool stuck_busy_on_erase = false;
     u32 busy_factor = 1;        // busy periods last this many times their typical time
     std::vector<NandBitFlip> read_flips;
     std::optional<std::vector<u8>> identity;  // replaces every identity byte

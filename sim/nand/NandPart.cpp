@@ -312,6 +312,7 @@ void NandPart::ConfirmRead() {
     m_out = Out::Page;
     m_pos = col * m_geo.BusBytes();
     m_past_end_noted = m_pos >= m_geo.PageBytes();
+    if (m_faults.stuck_busy_on_read) m_faults.stuck_busy = true;
     StartBusy(m_time.read_ns);
 }
 
@@ -339,7 +340,8 @@ void NandPart::ConfirmProgram() {
             programs = m_otp.Program(row, m_reg.data());
             m_fail = false;
         }
-    } else if (BlockFailsNow(row / m_geo.pages_per_block, m_faults.program_fail)) {
+    } else if (BlockFailsNow(row / m_geo.pages_per_block, m_faults.program_fail) ||
+               m_faults.program_fail_rows.count(row) != 0) {
         m_fail = true;
     } else {
         if (EccEnabled() && m_geo.HasEcc()) AddEccParity(row);
@@ -350,6 +352,7 @@ void NandPart::ConfirmProgram() {
         Record(NandProtocolFault::Kind::TooManyPrograms,
                "%s page %u of block %u programmed %u times since its erase, the part allows %u", otp ? "OTP" : "main",
                row % m_geo.pages_per_block, row / m_geo.pages_per_block, programs, m_geo.partial_programs);
+    if (m_faults.stuck_busy_on_program) m_faults.stuck_busy = true;
     StartBusy(m_time.program_ns);
 }
 
@@ -368,6 +371,7 @@ void NandPart::ConfirmErase() {
         m_main.Erase(block * m_geo.pages_per_block, m_geo.pages_per_block);
         m_fail = false;
     }
+    if (m_faults.stuck_busy_on_erase) m_faults.stuck_busy = true;
     StartBusy(m_time.erase_ns);
 }
 

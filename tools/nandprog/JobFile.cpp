@@ -1,0 +1,350 @@
+#include "tools/nandprog/JobFile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace nandprog {
+
+namespace {
+
+using json = nlohmann::json;
+using G = sim::JobGeometry;
+namespace fs = std::filesystem;
+
+[[noreturn]] void Fail(const std::string& key, const std::string& text) { throw JobFileError(key, text); }
+
+std::string Sub(const std::string& key, const std::string& name) { return key.empty() ? name : key + "." + name; }
+std::string At(const std::string& key, size_t i) { return key + "[" + std::to_string(i) + "]"; }
+
+// An integer: a JSON integer, or a string in decimal or 0x-hex.
+std::optional<u64> ParseInt(const json& v) {
+    if (v.is_number_unsigned()) return v.get<u64>();
+    if (v.is_number_integer()) return std::nullopt;  // negative
+    if (!v.is_string()) return std::nullopt;
+    const std::string s = v.get<std::string>();
+    const bool hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
+    const std::string digits = hex ? s.substr(2) : s;
+    if (digits.empty() || digits.size() > 16) return std::nullopt;
+    u64 value = 0;
+    for (char c : digits) {
+        int d = (c >= '0' && c <= '9') ? c - '0' : -1;
+        if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        if (d < 0) return std::nullopt;
+        const u64 next = value * (hex ? 16 : 10) + static_cast<u64>(d);
+        if (next / (hex ? 16 : 10) != value) return std::nullopt;
+        value = next;
+    }
+    return value;
+}
+
+std::string Describe(const json& v) { return v.is_string() ? "\"" + v.get<std::string>() + "\"" : v.dump(); }
+
+u64 Int(const json& v, const std::string& key, u64 lo, u64 hi) {
+    std::optional<u64> n = ParseInt(v);
+    if (v.is_number_integer() && !v.is_number_unsigned()) Fail(key, Describe(v) + " is out of range " + std::to_string(lo) + "-" + std::to_string(hi));
+    if (!n) Fail(key, Describe(v) + " is not an integer (decimal or 0x-hex)");
+    if (*n < lo || *n > hi) Fail(key, Describe(v) + " is out of range " + std::to_string(lo) + "-" + std::to_string(hi));
+    return *n;
+}
+
+const json& Object(const json& v, const std::string& key) {
+    if (!v.is_object()) Fail(key, "must be an object");
+    return v;
+}
+
+const json& Array(const json& v, const std::string& key) {
+    if (!v.is_array()) Fail(key, "must be a list");
+    return v;
+}
+
+std::string String(const json& v, const std::string& key) {
+    if (!v.is_string()) Fail(key, "must be a string");
+    return v.get<std::string>();
+}
+
+void OnlyKeys(const json& obj, const std::string& key, std::initializer_list<const char*> allowed) {
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+        bool known = false;
+        for (const char* a : allowed) known = known || it.key() == a;
+        if (!known) Fail(Sub(key, it.key()), "unknown key");
+    }
+}
+
+class JobParser {
+public:
+    explicit JobParser(std::string base) : m_base(std::move(base)) {}
+    sim::JobSpec Parse(const json& root);
+
+private:
+    std::string PathOf(const json& v, const std::string& key) const {
+        const std::string s = String(v, key);
+        if (s.empty()) Fail(key, "must not be empty");
+        fs::path p(s);
+        return (p.is_absolute() ? p : fs::path(m_base) / p).lexically_normal().string();
+    }
+    std::string ExistingFile(const json& v, const std::string& key) const {
+        const std::string p = PathOf(v, key);
+        std::error_code ec;
+        if (!fs::is_regular_file(p, ec)) Fail(key, "'" + p + "' is not a readable file");
+        std::ifstream f(p, std::ios::binary);
+        if (!f) Fail(key, "'" + p + "' is not a readable file");
+        return p;
+    }
+    std::string Folder(const json& v, const std::string& key) const {
+        const std::string p = PathOf(v, key);
+        std::error_code ec;
+        if (fs::exists(p, ec) && !fs::is_directory(p, ec)) Fail(key, "'" + p + "' exists and is not a folder");
+        return p;
+    }
+    void Operations(const json& v, sim::JobSpec& spec);
+    void Image(const json& root, sim::JobSpec& spec);
+    void Settings(const json& root, sim::JobSpec& spec);
+    void Select(const json& v, sim::JobSpec& spec);
+    std::vector<u32> Sectors(const json& v, const std::string& key, u32 lo, u32 hi);
+    void Sockets(const json& v, sim::JobSpec& spec);
+    sim::JobSocket Socket(const json& v, const std::string& key, int socket);
+    sim::JobFault Fault(const json& v, const std::string& key);
+    void Fpga(const json& v, sim::JobSpec& spec);
+
+    std::string m_base;
+};
+
+sim::JobSpec JobParser::Parse(const json& root) {
+    Object(root, "");
+    OnlyKeys(root, "", {"image", "image_layout", "operations", "settings", "strings", "data", "select", "sockets",
+                        "fpga", "save", "read_to"});
+    sim::JobSpec spec;
+    if (!root.contains("operations")) Fail("operations", "missing");
+    Operations(root["operations"], spec);
+    Image(root, spec);
+    Settings(root, spec);
+    if (root.contains("select")) Select(root["select"], spec);
+    if (!root.contains("sockets")) Fail("sockets", "missing");
+    Sockets(root["sockets"], spec);
+    if (root.contains("fpga")) Fpga(root["fpga"], spec);
+    if (root.contains("save")) spec.save_dir = Folder(root["save"], "save");
+    if (root.contains("read_to")) spec.read_to_dir = Folder(root["read_to"], "read_to");
+    return spec;
+}
+
+void JobParser::Operations(const json& v, sim::JobSpec& spec) {
+    Array(v, "operations");
+    if (v.empty()) Fail("operations", "names no operation");
+    for (size_t i = 0; i < v.size(); ++i) {
+        const std::string key = At("operations", i);
+        const std::string name = String(v[i], key);
+        std::optional<sim::JobOp> op = sim::JobOpFromName(name);
+        if (!op)
+            Fail(key, "unknown operation \"" + name + "\" (idcheck, erase, blankcheck, program, verify, read, protect)");
+        for (sim::JobOp seen : spec.operations)
+            if (seen == *op) Fail(key, "\"" + name + "\" is given twice");
+        spec.operations.push_back(*op);
+    }
+}
+
+void JobParser::Image(const json& root, sim::JobSpec& spec) {
+    sim::ImageLayout layout = sim::ImageLayout::Raw;
+    if (root.contains("image_layout")) {
+        const std::string s = String(root["image_layout"], "image_layout");
+        if (s == "data")
+            layout = sim::ImageLayout::Data;
+        else if (s != "raw")
+            Fail("image_layout", "\"" + s + "\" is neither \"raw\" nor \"data\"");
+    }
+    bool needs = false;
+    for (sim::JobOp op : spec.operations) needs = needs || op == sim::JobOp::Program || op == sim::JobOp::Verify;
+    if (!root.contains("image")) {
+        if (needs) Fail("image", "missing (the job programs or verifies)");
+        return;
+    }
+    const std::string path = ExistingFile(root["image"], "image");
+    const u64 size = fs::file_size(path);
+    const u64 device = sim::ImageDeviceBytes(layout);
+    if (size > device)
+        Fail("image", "'" + path + "' has " + std::to_string(size) + " bytes, more than the device holds in the " +
+                          (layout == sim::ImageLayout::Raw ? "raw" : "data") + " layout (" + std::to_string(device) + ")");
+    spec.image = sim::JobImage::FromFile(path, layout);
+}
+
+void JobParser::Settings(const json& root, sim::JobSpec& spec) {
+    if (root.contains("settings"))
+        for (auto& [name, v] : Object(root["settings"], "settings").items())
+            spec.settings.emplace_back(name, static_cast<u32>(Int(v, Sub("settings", name), 0, 0xFFFFFFFFu)));
+    if (root.contains("strings"))
+        for (auto& [name, v] : Object(root["strings"], "strings").items())
+            spec.strings.emplace_back(name, String(v, Sub("strings", name)));
+    if (root.contains("data"))
+        for (auto& [name, v] : Object(root["data"], "data").items()) {
+            std::ifstream f(ExistingFile(v, Sub("data", name)), std::ios::binary);
+            spec.data.emplace_back(name, std::vector<u8>(std::istreambuf_iterator<char>(f), {}));
+        }
+}
+
+std::vector<u32> JobParser::Sectors(const json& v, const std::string& key, u32 lo, u32 hi) {
+    Array(v, key);
+    std::vector<u32> out;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const std::string k = At(key, i);
+        const json& item = v[i];
+        std::string s = item.is_string() ? item.get<std::string>() : "";
+        const size_t dash = s.find('-');
+        if (dash == std::string::npos) {
+            out.push_back(static_cast<u32>(Int(item, k, lo, hi)));
+            continue;
+        }
+        const u32 first = static_cast<u32>(Int(json(s.substr(0, dash)), k, lo, hi));
+        const u32 last = static_cast<u32>(Int(json(s.substr(dash + 1)), k, lo, hi));
+        if (last < first) Fail(k, "range \"" + s + "\" ends before it starts");
+        for (u32 n = first; n <= last; ++n) out.push_back(n);
+    }
+    return out;
+}
+
+void JobParser::Select(const json& v, sim::JobSpec& spec) {
+    Object(v, "select");
+    OnlyKeys(v, "select", {"0", "1", "2"});
+    for (int kind = 0; kind < 3; ++kind) {
+        const std::string k = std::to_string(kind);
+        if (!v.contains(k)) continue;
+        // Kind 2 locks the OTP area: it names OTP sectors only.
+        const u32 lo = kind == 2 ? G::FIRST_OTP_SECTOR : 0;
+        spec.select[kind] = Sectors(v[k], Sub("select", k), lo, G::SECTORS - 1);
+    }
+}
+
+void JobParser::Sockets(const json& v, sim::JobSpec& spec) {
+    Object(v, "sockets");
+    OnlyKeys(v, "sockets", {"1", "2", "3", "4"});
+    if (v.empty()) Fail("sockets", "names no socket");
+    for (int socket = 1; socket <= static_cast<int>(G::SOCKETS); ++socket) {
+        const std::string k = std::to_string(socket);
+        if (v.contains(k)) spec.sockets.push_back(Socket(v[k], Sub("sockets", k), socket));
+    }
+}
+
+sim::JobSocket JobParser::Socket(const json& v, const std::string& key, int socket) {
+    Object(v, key);
+    OnlyKeys(v, key, {"dump", "bad_blocks", "extra_id", "faults"});
+    sim::JobSocket s;
+    s.socket = socket;
+    if (v.contains("dump")) {
+        const std::string k = Sub(key, "dump");
+        s.dump = ExistingFile(v["dump"], k);
+        const u64 want = u64(G::BLOCKS) * G::PAGES_PER_BLOCK * G::PAGE_BYTES;
+        if (fs::file_size(s.dump) != want)
+            Fail(k, "'" + s.dump + "' has " + std::to_string(fs::file_size(s.dump)) + " bytes; a dump has " +
+                        std::to_string(want));
+        const std::string otp = fs::path(s.dump).replace_extension(".otp").string();
+        std::error_code ec;
+        if (fs::exists(otp, ec) && fs::file_size(otp, ec) != u64(G::OTP_PAGES) * G::PAGE_BYTES)
+            Fail(k, "its OTP dump '" + otp + "' has " + std::to_string(fs::file_size(otp, ec)) + " bytes; an OTP dump has " +
+                        std::to_string(u64(G::OTP_PAGES) * G::PAGE_BYTES));
+    }
+    if (v.contains("bad_blocks")) {
+        const std::string k = Sub(key, "bad_blocks");
+        const json& list = Array(v["bad_blocks"], k);
+        for (size_t i = 0; i < list.size(); ++i) s.bad_blocks.push_back(static_cast<u32>(Int(list[i], At(k, i), 0, G::BLOCKS - 1)));
+    }
+    if (v.contains("extra_id")) {
+        const std::string k = Sub(key, "extra_id");
+        const json& list = Array(v["extra_id"], k);
+        for (size_t i = 0; i < list.size(); ++i) s.extra_id.push_back(static_cast<u8>(Int(list[i], At(k, i), 0, 0xFF)));
+    }
+    if (v.contains("faults")) {
+        const std::string k = Sub(key, "faults");
+        const json& list = Array(v["faults"], k);
+        for (size_t i = 0; i < list.size(); ++i) s.faults.push_back(Fault(list[i], At(k, i)));
+    }
+    return s;
+}
+
+sim::JobFault JobParser::Fault(const json& v, const std::string& key) {
+    using Kind = sim::JobFault::Kind;
+    struct KindEntry {
+        const char* name;
+        Kind kind;
+        std::initializer_list<const char*> keys;
+        bool page_required;
+    };
+    static const KindEntry kinds[] = {
+        {"program_fail", Kind::ProgramFail, {"kind", "block", "page"}, false},
+        {"erase_fail", Kind::EraseFail, {"kind", "block"}, false},
+        {"bit_flips", Kind::BitFlips, {"kind", "block", "page", "bits"}, true},
+        {"grows_bad", Kind::GrowsBad, {"kind", "block"}, false},
+        {"stuck_busy", Kind::StuckBusy, {"kind", "op"}, false},
+        {"wrong_id", Kind::WrongId, {"kind"}, false},
+        {"empty", Kind::Empty, {"kind"}, false},
+    };
+    Object(v, key);
+    if (!v.contains("kind")) Fail(Sub(key, "kind"), "missing");
+    const std::string name = String(v["kind"], Sub(key, "kind"));
+    const KindEntry* e = nullptr;
+    for (const KindEntry& k : kinds)
+        if (name == k.name) e = &k;
+    if (e == nullptr)
+        Fail(Sub(key, "kind"), "unknown fault \"" + name +
+                                   "\" (program_fail, erase_fail, bit_flips, grows_bad, stuck_busy, wrong_id, empty)");
+    OnlyKeys(v, key, e->keys);
+    sim::JobFault f;
+    f.kind = e->kind;
+    for (const char* k : e->keys) {
+        const std::string field = k;
+        if (field == "kind") continue;
+        const bool required = field != "page" || e->page_required;
+        if (!v.contains(field)) {
+            if (required) Fail(Sub(key, field), "missing");
+            continue;
+        }
+        const std::string fk = Sub(key, field);
+        if (field == "block") f.block = static_cast<u32>(Int(v[field], fk, 0, G::BLOCKS - 1));
+        if (field == "page") f.page = static_cast<u32>(Int(v[field], fk, 0, G::PAGES_PER_BLOCK - 1));
+        if (field == "bits") f.bits = static_cast<u32>(Int(v[field], fk, 1, G::PAGE_BYTES));
+        if (field == "op") {
+            const std::string op = String(v[field], fk);
+            if (op == "program")
+                f.busy_op = sim::JobFault::BusyOp::Program;
+            else if (op == "erase")
+                f.busy_op = sim::JobFault::BusyOp::Erase;
+            else if (op == "read")
+                f.busy_op = sim::JobFault::BusyOp::Read;
+            else
+                Fail(fk, "\"" + op + "\" is not program, erase or read");
+        }
+    }
+    return f;
+}
+
+void JobParser::Fpga(const json& v, sim::JobSpec& spec) {
+    Object(v, "fpga");
+    OnlyKeys(v, "fpga", {"version", "revision", "stop_at"});
+    if (v.contains("version")) spec.fpga_version = static_cast<u16>(Int(v["version"], "fpga.version", 0, 0xFFFF));
+    if (v.contains("revision")) spec.fpga_revision = static_cast<u8>(Int(v["revision"], "fpga.revision", 0, 0xFF));
+    if (v.contains("stop_at")) spec.stop_at = static_cast<long>(Int(v["stop_at"], "fpga.stop_at", 1, 0x7FFFFFFF));
+}
+
+}  // namespace
+
+sim::JobSpec ParseJobText(const std::string& text, const std::string& base_dir) {
+    json root;
+    try {
+        root = json::parse(text);
+    } catch (const json::parse_error& e) {
+        Fail("", std::string("not valid JSON: ") + e.what());
+    }
+    return JobParser(base_dir).Parse(root);
+}
+
+sim::JobSpec ParseJobFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) Fail("", "cannot read the job file '" + path + "'");
+    std::stringstream text;
+    text << f.rdbuf();
+    return ParseJobText(text.str(), fs::path(path).parent_path().string());
+}
+
+}  // namespace nandprog
