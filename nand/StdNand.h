@@ -14,6 +14,7 @@
 #include "regio.h"
 #include "types.h"
 
+class HostMem;
 class NANDHardwareAPI;
 struct NAND_API_PARMS;
 
@@ -223,6 +224,12 @@ public:
     // The free-page rules: true when the page is left unprogrammed.
     bool PageSkippedAsFree(u32 block, u32 page) const;
     bool IsBBMarkPage(u32 block, u32 page);
+    // The image's bad-block mark check of a page, when the job asks for it and no
+    // standard pass has proved the image yet.
+    void ImageMarkCheck(u32 words, u8* data[NUM_DUTS], BadBlockMgr::DATA_MODE_E mode, u32 block, u32 page);
+    // Reports a page's failing program status (0: nothing to report); 6 when the host
+    // says stop, else 0.
+    int ProgFailReport(u32 block, u32 page, u16 fail);
     // One page of per-DUT data: DUT k gets data[k] (null: the DUT is deselected).
     void PageWriteSet(u8* data[NUM_DUTS], u32 words);
     // FFh = every active DUT has data, 0 = none, else the active DUTs with data.
@@ -233,6 +240,9 @@ public:
 
     // ---- verification (StdNand_verify.cpp)
     int Verify_Std(ImagePageInfo& info);
+    // End of a verify or streamed pass: the window's end, within the scheme's blocks to
+    // read (the host's read operation) or to program.
+    u32 PassEndBlock(const ImagePageInfo& info);
     int PageVerifyGang(u32 block, u32 page, const u8* expected, u32 words);
     int PageVerifySet(u32 block, u32 page, u8* expected[NUM_DUTS], u32 words);
     u16 ProcessVerifyBitFail(u32 block, u32 page, u16 mask, int* counts);
@@ -243,6 +253,12 @@ public:
     // time-out that the host would not go on from. maskInts: external interrupts off
     // around the address phase; confirmAgain: 30h after the final 00h with flags_a 10h.
     int PageReadStart(u32 block, u32* dieBlocks, u32 page, bool maskInts, bool confirmAgain);
+    // The substitute window of a per-socket blank check (an empty window when the scheme
+    // asks for none); buf holds its memory.
+    ImagePageInfo BlankCheckWindow(bool perSocket, const HostMem& buf);
+    // Which DUTs blank-check block b: 0 none (skip the block), 1 all, 2 some (all DUTs
+    // back with SetDutsState (FFh) after the block).
+    int BlankCheckBlockSelect(bool perSocket, ImagePageInfo& sub, u32 block);
 
     // ---- SM engine paths (StdNand_engine.cpp)
     // The engine's result of the page program in flight: 0 pass, else the failing DUTs.
@@ -252,12 +268,48 @@ public:
     int Program_SM(ImagePageInfo& info);
     int Verify_SM(ImagePageInfo& info);
     int BlankCheck_SM();
+    // The DUTs of an engine result: failed (bits 0-3) or not finished (bits 4-7).
+    static u8 EngineDuts(u32 result);
+    // The DUTs that fail a page by the engine's result; a compare is judged against the
+    // bit-error budgets first.
+    u8 EngineFailJudge(DEV_OP_E op, u32 block, u32 page, u8 result);
+    // Opening of an engine or streamed pass: device reset (CE left high), the host's
+    // stop request. 0, 1 (stop) or failCode (the reset failed).
+    int PassOpen(int failCode);
+    // The engine cleared and given the bus, compares under the job's mask.
+    void EnginePrepare();
+    // The bit-error budgets of a verified block: page limit, each DUT's block allowance.
+    void VerifyBudgetsLoad(u32 block);
+    u32 ComparedWords(u32 words, bool mainOnly) const;
+    // A per-socket page written or compared by the processor between engine pages (the
+    // engine off the bus, then given it back with inputSel). Program: 0, 2 (the host
+    // said stop at a ready time-out) or 6 (its status failed and the host said stop);
+    // verify: 0, 2 (read time-out) or 11.
+    int ProcessorSetPage(DEV_OP_E op, u32 block, u32* dieBlocks, u32 page, u8* data[NUM_DUTS], u32 words,
+                         int inputSel);
 
     // ---- TS streaming (StdNand_stream.cpp)
     int PV_TS(ImagePageInfo& info, DEV_OP_E op);
     void TS_Seek(u64 start, u32& fill, u32& need, u32& read);
     void CreatePseudoImagePageInfo(ImagePageInfo& window, u32 block, u32 page);
     void DestroyPseudoImagePageInfo(ImagePageInfo& window);
+    // Bookkeeping of the page-RAM ring in stream bytes: loaded so far, end of the page
+    // being worked on, start of that page; and the 512-byte sectors loaded.
+    struct TsRing {
+        u32 fill = 0;
+        u32 need = 0;
+        u32 read = 0;
+        u32 loaded = 0;
+    };
+    // Loads whole sectors until the ring holds 'need'.
+    void TS_LoadToNeed(TsRing& ring, bool drain);
+    void TS_FillCheck(const TsRing& ring);
+    // Moves pages from (block, page) up to endBlock through the ring without the device,
+    // each copied out with its byte count on a counted pass.
+    void TS_Drain(ImagePageInfo& info, TsRing& ring, bool counted, u32 block, u32 page, u32 endBlock);
+    // One block of a streamed pass: 0, 2 (a per-socket page timed out) or the failure code
+    // (the host said stop). pagesDone: the block's pages taken from the ring.
+    int TS_Block(ImagePageInfo& info, DEV_OP_E op, u32 block, TsRing& ring, bool counted, u32& pagesDone);
 
     // Module-wide state back to what static initialisation leaves (a fresh load of the
     // module in the same process: tests).

@@ -124,6 +124,12 @@ void StdNand::SetUpPostPowerUp() {
 }
 
 void StdNand::FpgaNandSetUp() {
+    if (m_nandapi_p->SpeedUpInstalled()) {
+        NAND_API_PARMS parms;
+        InitAPIParams(parms);
+        m_nandapi_p->SetFPGADefaults();
+        m_nandapi_p->SM_InitNandParameters(&parms);
+    }
     m_nandapi_p->InitPins(static_cast<PIN_NAME_E>(m_pinCE), static_cast<PIN_NAME_E>(m_pinWE),
                           static_cast<PIN_NAME_E>(m_pinRE), static_cast<PIN_NAME_E>(m_pinALE),
                           static_cast<PIN_NAME_E>(m_pinCLE));

@@ -110,14 +110,7 @@ int StdNand::ProgramBlock_Std(ImagePageInfo& info, u32 block, u32* dieBlocks) {
         const u8 have = CheckDutlife(mode, data);
         if (have == 0) continue;
 
-        if (m_bCheckBBMarkInData && !m_bStdProgPassDone && IsBBMarkPage(block, p)) {
-            const u16* marks = nullptr;
-            if (m_bb_mgr_p->HasSpecialBBmark())
-                marks = m_bb_mgr_p->GetSpecialBBmark();
-            else if (m_DataWidth == 16 && words < kSmallPageWords)
-                marks = default_BBmark_16bitsmallpage;
-            CheckImageBadBlkmark(words, data, mode, block, p, marks);
-        }
+        ImageMarkCheck(words, data, mode, block, p);
 
         // The page in flight is judged on the DUTs it went to, before the selection changes.
         result = ProgInFlightJudge();
@@ -190,6 +183,10 @@ int StdNand::GetProgResult(u32 block, u32* /*dieBlocks*/, u32 page) {
         CompareMaskSet(static_cast<u16>(~(m_ReadyBit | kStatusWP | kStatusFail)));
         fail = EngineProgResult();
     }
+    return ProgFailReport(block, page, fail);
+}
+
+int StdNand::ProgFailReport(u32 block, u32 page, u16 fail) {
     if (fail == 0) return 0;
     Debugf("Program fail, log_blk %d, page %d\n", block, page);
     const u8 go = MisCompare(DEV_OP_PROGRAM, static_cast<u8>(fail), DeviceAddrCompute(block, page), CompareDataGet());
@@ -268,6 +265,16 @@ bool StdNand::PageSkippedAsFree(u32 block, u32 page) const {
 }
 
 // ---------------------------------------------------------------- bad-block marks in the image
+
+void StdNand::ImageMarkCheck(u32 words, u8* data[NUM_DUTS], BadBlockMgr::DATA_MODE_E mode, u32 block, u32 page) {
+    if (!m_bCheckBBMarkInData || m_bStdProgPassDone || !IsBBMarkPage(block, page)) return;
+    const u16* marks = nullptr;
+    if (m_bb_mgr_p->HasSpecialBBmark())
+        marks = m_bb_mgr_p->GetSpecialBBmark();
+    else if (m_DataWidth == 16 && words < kSmallPageWords)
+        marks = default_BBmark_16bitsmallpage;
+    CheckImageBadBlkmark(words, data, mode, block, page, marks);
+}
 
 bool StdNand::IsBBMarkPage(u32 block, u32 page) {
     const int n = GetBBMarkPages(static_cast<int>(block));

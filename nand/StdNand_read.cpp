@@ -51,19 +51,40 @@ int StdNand::BlankCheck() {
     return ResetDevice() != 0 ? 3 : 0;
 }
 
+ImagePageInfo StdNand::BlankCheckWindow(bool perSocket, const HostMem& buf) {
+    ImagePageInfo sub{};
+    if (!perSocket) return sub;
+    if (!buf.Valid()) ErrorRaise(553, __LINE__, "No Enough Memory!");
+    sub.image_pos = ~0ull;
+    sub.beg_data_p = buf.Get();
+    sub.end_data_p = buf.Get() + m_PagesPerBlk * m_PageBytes;
+    sub.num_blks = 1;
+    return sub;
+}
+
+int StdNand::BlankCheckBlockSelect(bool perSocket, ImagePageInfo& sub, u32 block) {
+    if (!perSocket) return 1;
+    sub.first_blk = block;
+    sub.beg_data_offset = block * m_PagesPerBlk * m_PageBytes;
+    BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_GANG;
+    u8* data[NUM_DUTS] = {nullptr, nullptr, nullptr, nullptr};
+    m_bb_mgr_p->PageDataGet(block, 0, mode, data, sub);
+    const u8 have = CheckDutlife(mode, data);
+    if (have == 0) return 0;
+    if (have == 0xFF) return 1;
+    if (!SetDutsState(have & 0xF)) {
+        SetDutsState(0xFF);
+        return 0;
+    }
+    return 2;
+}
+
 int StdNand::BlankCheck_Std() {
     Debugf("StdNand::BlankCheck_Std()\n");
     // Only which of PageDataGet's pointers are null matters; the buffer is never read.
     const bool perSocket = m_bb_mgr_p->BBMDisturbBlankCheck() != 0;
     HostMem subBuf(m_flashapi_p, perSocket ? 2 * m_PageBytes : 0);
-    ImagePageInfo sub{};
-    if (perSocket) {
-        if (!subBuf.Valid()) ErrorRaise(553, __LINE__, "No Enough Memory!");
-        sub.image_pos = ~0ull;
-        sub.beg_data_p = subBuf.Get();
-        sub.end_data_p = subBuf.Get() + m_PagesPerBlk * m_PageBytes;
-        sub.num_blks = 1;
-    }
+    ImagePageInfo sub = BlankCheckWindow(perSocket, subBuf);
 
     const u32 blocks = m_bb_mgr_p->NumBlocksProgGet();
     const u32 words = m_MainWords + m_SpareWords;
@@ -79,23 +100,9 @@ int StdNand::BlankCheck_Std() {
             result = 1;
             break;
         }
-        bool partial = false;
-        if (perSocket) {
-            sub.first_blk = b;
-            sub.beg_data_offset = b * m_PagesPerBlk * m_PageBytes;
-            BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_GANG;
-            u8* data[NUM_DUTS] = {nullptr, nullptr, nullptr, nullptr};
-            m_bb_mgr_p->PageDataGet(b, 0, mode, data, sub);
-            const u8 have = CheckDutlife(mode, data);
-            if (have == 0) continue;
-            if (have != 0xFF) {
-                partial = true;
-                if (!SetDutsState(have & 0xF)) {
-                    SetDutsState(0xFF);
-                    continue;
-                }
-            }
-        }
+        const int selected = BlankCheckBlockSelect(perSocket, sub, b);
+        if (selected == 0) continue;
+        const bool partial = selected == 2;
         u32 phys[NUM_DUTS], dieBlocks[NUM_DUTS], dieIndex[NUM_DUTS];
         BlockNumTranslate(b, phys, dieBlocks, dieIndex);
         for (u32 d = 0; d < NumDies() && result == 0; ++d) {

@@ -40,13 +40,17 @@ int StdNand::Verify(ImagePageInfo& info) {
     return result;
 }
 
-int StdNand::Verify_Std(ImagePageInfo& info) {
-    Debugf("StdNand::Verify() blk %d to %d (same as paging end block)\n", info.first_blk,
-           info.first_blk + info.num_blks - 1);
+u32 StdNand::PassEndBlock(const ImagePageInfo& info) {
     const u32* op = m_flashapi_p->OpInfoGet();
     const u32 count = op != nullptr && op[0] == kReadOperation ? m_bb_mgr_p->NumBlocksReadGet()
                                                                : m_bb_mgr_p->NumBlocksProgGet();
-    const u32 end = std::min(info.first_blk + info.num_blks, count);
+    return std::min(info.first_blk + info.num_blks, count);
+}
+
+int StdNand::Verify_Std(ImagePageInfo& info) {
+    Debugf("StdNand::Verify() blk %d to %d (same as paging end block)\n", info.first_blk,
+           info.first_blk + info.num_blks - 1);
+    const u32 end = PassEndBlock(info);
     CELow();
     if (m_ErrorBitsAllowedPerChip > 0 && m_ErrorBitsAllowedPerChip < kNoBudget) {
         Debugf("Error bits allowed per chip needs to run with FPGA.\n");

@@ -1,9 +1,19 @@
 #include "sim/host/ImageStream.h"
 
+#include <algorithm>
+
 namespace sim {
 
 void ImageStream::SetData(std::vector<u8> bytes) {
     m_data = std::move(bytes);
+    m_source = nullptr;
+    MoveTo(0);
+}
+
+void ImageStream::SetSource(std::function<void(u64 pos, u8* dst, u32 n)> read, u64 size) {
+    m_data.clear();
+    m_source = std::move(read);
+    m_source_size = size;
     MoveTo(0);
 }
 
@@ -32,7 +42,13 @@ void ImageStream::MoveTo(u64 position) {
 }
 
 void ImageStream::Read(u64 pos, u8* dst, u32 n) const {
-    for (u32 i = 0; i < n; ++i) dst[i] = pos + i < m_data.size() ? m_data[pos + i] : 0xFF;
+    if (!m_source) {
+        for (u32 i = 0; i < n; ++i) dst[i] = pos + i < m_data.size() ? m_data[pos + i] : 0xFF;
+        return;
+    }
+    const u32 inside = pos >= m_source_size ? 0 : static_cast<u32>(std::min<u64>(n, m_source_size - pos));
+    if (inside > 0) m_source(pos, dst, inside);
+    std::fill(dst + inside, dst + n, u8(0xFF));
 }
 
 }  // namespace sim

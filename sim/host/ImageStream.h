@@ -24,6 +24,9 @@ public:
 
     // New stream contents; the position goes back to 0.
     void SetData(std::vector<u8> bytes);
+    // Stream contents read on demand (n bytes from pos; the stream ends at size); the
+    // position goes back to 0.
+    void SetSource(std::function<void(u64 pos, u8* dst, u32 n)> read, u64 size);
     const std::vector<u8>& Data() const { return m_data; }
     u64 Position() const { return m_position; }
     void SetState(u64 state) { m_state = state; }
@@ -41,6 +44,8 @@ private:
     void MoveTo(u64 position);
 
     std::vector<u8> m_data;
+    std::function<void(u64 pos, u8* dst, u32 n)> m_source;
+    u64 m_source_size = 0;
     u64 m_position = 0;
     u64 m_state = 1;
     bool m_refuse_seeks = false;

@@ -173,8 +173,6 @@ private:
     std::vector<u8> WindowBytes(const Window& w, bool from_image) const;
     ImagePageInfo WindowInfo(const Window& w, std::vector<u8>& buf, bool streamed) const;
     void SelectReadSocket(int socket);
-    // The image in the device-address layout as the host's stream, up to its end.
-    void LoadStream();
     u32 SelectedBlocks(int kind) const;
     Mark MarkNow() const;
     void Account(const std::string& name, const Mark& before, bool host_error);
@@ -197,7 +195,6 @@ private:
     bool m_present[G::SOCKETS] = {false, false, false, false};
     std::vector<std::pair<std::string, std::vector<SocketResult>>> m_results;  // per op: socket 1-4
     std::vector<std::string> m_failure_ops;  // the host operation of each failure record
-    bool m_stream_loaded = false;
 };
 
 JobReport JobRun::Run() {
@@ -306,6 +303,10 @@ void JobRun::SetUpHost() {
     m_host.SetJobType(Has(JobOp::Program) ? 1 : 0);
     m_host.StopAtMisCompare(m_spec.stop_at);
     m_host.SetTakeFailedSocketsOut(true);
+    // The image streams in the device-address layout; every positioning preloads the
+    // mass-storage controller from there.
+    m_host.stream.SetSource([this](u64 pos, u8* dst, u32 n) { RawBytes(m_image, pos, dst, n); },
+                            ImageDeviceBytes(ImageLayout::Raw));
     for (int socket = 1; socket <= static_cast<int>(G::SOCKETS); ++socket)
         m_host.SocketStateSet(Present(socket) ? 1 : 4, socket);
     DefaultSelection();
@@ -420,25 +421,15 @@ ImagePageInfo JobRun::WindowInfo(const Window& w, std::vector<u8>& buf, bool str
 
 int JobRun::Windowed(const std::function<int(ImagePageInfo&)>& call) {
     const bool streamed = m_alg->IsSupported(AlgorithmTypes::ALG_SUPPORT_TS, nullptr);
-    if (streamed && !m_stream_loaded) LoadStream();
     for (const Window& w : Windows()) {
         std::vector<u8> buf = WindowBytes(w, true);
         ImagePageInfo info = WindowInfo(w, buf, streamed);
+        // The firmware's preload from where the stream stands, just before it hands over a
+        // streamed window (nothing else may have used the page RAM since).
+        if (streamed) m_fpga.MassStorage().Preload(m_host.stream.Position());
         if (int r = call(info); r != 0) return r;
     }
     return 0;
-}
-
-void JobRun::LoadStream() {
-    u64 end = 0;
-    if (m_image != nullptr)
-        end = m_image->layout == ImageLayout::Raw
-                  ? m_image->size
-                  : (m_image->size + G::DATA_BYTES - 1) / G::DATA_BYTES * G::PAGE_BYTES;
-    std::vector<u8> bytes(static_cast<size_t>(end));
-    RawBytes(m_image, 0, bytes.data(), bytes.size());
-    m_host.stream.SetData(std::move(bytes));
-    m_stream_loaded = true;
 }
 
 void JobRun::SelectReadSocket(int socket) {

@@ -86,6 +86,7 @@ public:
     void SetTakeFailedSocketsOut(bool on) { m_take_out = on; }
     void RequestStop(bool on) { m_stop_request = on; }
     void StopAtSysEvtChk(long n) { m_stop_evt_at = n; }
+    long SysEvtChkCalls() const { return m_evt_calls; }
 
     // ---- errors
     const std::vector<HostError>& Errors() const { return m_errors; }

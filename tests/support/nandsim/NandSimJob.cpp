@@ -14,6 +14,8 @@ sim::NandTiming FastTiming() {
 }
 
 NandSimJob::NandSimJob(const sim::NandTiming& timing) : gang(sim::NandGeometry(), timing) {
+    StdNand::ResetForNewLoad();
+    env.fpga.SetVersion(STANDARD_FPGA, 0);
     for (int k = 0; k < sim::NandGang::DUTS; ++k) env.fpga.AttachDut(k, &gang.Dut(k));
     env.fpga.ConnectHost(env.host);
     env.host.SetValue("Bad block handling type", 1);

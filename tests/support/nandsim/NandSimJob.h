@@ -67,6 +67,8 @@ class NandSimJob {
 public:
     static const u32 PAGE_BYTES = 2272;
     static const u32 MARK_COLUMN = 2048;  // first spare byte
+    // An FPGA without the engine: the processor drives every bus cycle.
+    static const u16 STANDARD_FPGA = 0x0008;
 
     explicit NandSimJob(const sim::NandTiming& timing = FastTiming());
     ~NandSimJob();

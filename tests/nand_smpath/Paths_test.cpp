@@ -1,0 +1,108 @@
+// The same job on the standard, engine and streaming paths: the same device contents, and
+// the same failing socket, operation, block and page for program failures and verify bit
+// flips. The engine and streaming results come one page late and still carry their own
+// page. Only the value reported with a program failure differs: the status compare value
+// (C0h) on the processor and engine paths, 0 on the streaming path.
+#include <string>
+
+#include "PathJob.h"
+
+namespace smpath {
+namespace {
+
+std::string PathName(const ::testing::TestParamInfo<PathCase>& i) { return i.param.name; }
+
+class PathJob : public PathJobBase, public ::testing::WithParamInterface<PathCase> {
+protected:
+    void SetUp() override { StartOn(GetParam()); }
+};
+
+TEST_P(PathJob, TheImageLandsOnTheGoodBlocksAndNothingElse) {
+    if (!Erased()) return;
+    ASSERT_EQ(BlankCheckOn(), 0);
+    ASSERT_EQ(ProgramOn(), 0);
+    ASSERT_EQ(VerifyOn(), 0);
+    for (int k = 0; k < 4; ++k) ExpectImageOnly(k);
+    EXPECT_TRUE(job.MisCompares().empty());
+    ExpectNoFaults();
+}
+
+TEST_P(PathJob, ProgramFailuresNameTheirSocketAndTheirOwnPage) {
+    struct Case {
+        int dut;
+        u32 block, page;
+    };
+    // A page in the middle of a block, and the window's very last page (no later page
+    // fetches its result: the pass's end does).
+    const Case cases[] = {{2, 1, 10}, {1, kImageBlocks - 1, kPagesPerBlk - 1}};
+    if (!Erased()) return;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "DUT " << c.dut << " block " << c.block << " page " << c.page);
+        job.env.host.ClearMisCompares();
+        job.gang.Dut(c.dut).Faults().goes_bad_after[PhysicalBlock(c.dut, c.block)] = c.page;
+        ASSERT_EQ(ProgramOn(), 0);
+        const u16 value = GetParam().path == Path::Stream ? 0 : 0xC0;
+        const std::vector<sim::MisCompareRecord> expected = {
+            {AlgorithmTypes::DEV_OP_PROGRAM, static_cast<u8>(1u << c.dut), c.block << 12 | c.page, value}};
+        EXPECT_EQ(job.MisCompares(), expected);
+        job.gang.Dut(c.dut).Faults().goes_bad_after.clear();
+        ASSERT_EQ(Op([&] { return job.alg->Erase(); }), 0);
+    }
+    ExpectNoFaults();
+}
+
+TEST_P(PathJob, VerifyBitFlipsNameTheirSocketAndTheirOwnPage) {
+    if (!Erased()) return;
+    ASSERT_EQ(ProgramOn(), 0);
+    FlipOnRead(1, 2, 7);
+    FlipOnRead(3, 3, kPagesPerBlk - 1);
+    job.env.host.ClearMisCompares();
+    EXPECT_EQ(VerifyOn(), 0);
+    const std::vector<sim::MisCompareRecord> got = job.MisCompares();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].op, AlgorithmTypes::DEV_OP_VERIFY);
+    EXPECT_EQ(got[0].dut_mask, 0x2u);
+    EXPECT_EQ(got[0].address, 2u << 12 | 7);
+    EXPECT_EQ(got[1].op, AlgorithmTypes::DEV_OP_VERIFY);
+    EXPECT_EQ(got[1].dut_mask, 0x8u);
+    EXPECT_EQ(got[1].address, 3u << 12 | (kPagesPerBlk - 1));
+    ExpectNoFaults();
+}
+
+TEST_P(PathJob, AStopAtAVerifyFailureEndsThePassWithEleven) {
+    if (!Erased()) return;
+    ASSERT_EQ(ProgramOn(), 0);
+    FlipOnRead(0, 1, 5);
+    FlipOnRead(2, 2, 0);
+    job.env.host.StopAtMisCompare(1);
+    EXPECT_EQ(VerifyOn(), 11);
+    ASSERT_EQ(job.MisCompares().size(), 1u);
+    EXPECT_EQ(job.MisCompares()[0].address, 1u << 12 | 5);
+    ExpectNoFaults();
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PathJob, ::testing::Values(kStandard, kEngine, kStream), PathName);
+
+// There is no streaming blank check: the streaming FPGA blank-checks with its engine.
+class BlankCheckPath : public PathJobBase, public ::testing::WithParamInterface<PathCase> {
+protected:
+    void SetUp() override { StartOn(GetParam()); }
+};
+
+TEST_P(BlankCheckPath, ADirtyByteIsFoundWithItsPageAndOnTheProcessorPathItsIndex) {
+    if (!Erased()) return;
+    DirtyByte(2, 3, 9, 77);
+    job.env.host.StopAtMisCompare(1);
+    EXPECT_EQ(BlankCheckOn(), 3);
+    // The engine's address has no byte index.
+    const u32 index = GetParam().path == Path::Standard ? 77 : 0;
+    const std::vector<sim::MisCompareRecord> expected = {
+        {AlgorithmTypes::DEV_OP_BLANKCHECK, 0x4, (3u << 12 | 9) + index, 0xFFFF}};
+    EXPECT_EQ(job.MisCompares(), expected);
+    ExpectNoFaults();
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, BlankCheckPath, ::testing::Values(kStandard, kEngine), PathName);
+
+}  // namespace
+}  // namespace smpath
