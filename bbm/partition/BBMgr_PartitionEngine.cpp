@@ -97,6 +97,7 @@ void BBMgr_PartitionEngine<Base>::DeselectDown(u32 top, u32 count) {
 
 template <class Base>
 void BBMgr_PartitionEngine<Base>::Initialize() {
+    InitializeStep(kStarting, 0);
     Base::Initialize();
     InitializeStep(kBaseInitialized, 0);
     ReadPartitionCount();
@@ -376,7 +377,7 @@ void BBMgr_PartitionEngine<Base>::MarksFromSettings(u16* a, u32 n) {
     if (valid != 0 && offset > n - 2) Raise(553, __LINE__, "Bad Block Marker Offset exceeds the special mark array.");
     const bool fifth = ws == 1 ? this->m_main_words == 512 : this->m_main_words == 256;
     const u16 code = ws == 1 ? 3 : 1;
-    a[0] = code;
+    if (!(ws == 1 && fifth && m_layout->small_page_mark_alone)) a[0] = code;
     if (fifth && n > 6) a[5] = code;
     if (valid == 0) return;
     a[offset] = code;
@@ -505,7 +506,7 @@ template <class Base>
 u32 BBMgr_PartitionEngine<Base>::CountListed(int s, u32 lo, u32 hi) const {
     u32 n = 0;
     for (u32 k = 0; k < this->m_bad_listed[s]; ++k) {
-        const u32 b = this->m_bad_list[s][k].block;
+        const u32 b = ListedBlock(s, k);
         if (lo <= b && b <= hi) ++n;
     }
     return n;
@@ -514,7 +515,7 @@ u32 BBMgr_PartitionEngine<Base>::CountListed(int s, u32 lo, u32 hi) const {
 template <class Base>
 bool BBMgr_PartitionEngine<Base>::Listed(int s, u32 blk) const {
     for (u32 k = 0; k < this->m_bad_listed[s]; ++k)
-        if (this->m_bad_list[s][k].block == blk) return true;
+        if (ListedBlock(s, k) == blk) return true;
     return false;
 }
 
@@ -524,7 +525,6 @@ bool BBMgr_PartitionEngine<Base>::Listed(int s, u32 blk) const {
 // with a listed bad block in it is passed over whole.
 template <class Base>
 void BBMgr_PartitionEngine<Base>::WalkPartition(int s, u32 i, u32 firstLogical, u32 firstCandidate) {
-    const BadBlockMgr::BadBlkTable* list = this->m_bad_list[s];
     const u32 n = this->m_bad_listed[s];
     const u32 start = m_part_start[i];
     const u32 end = m_part_end[i];
@@ -532,9 +532,9 @@ void BBMgr_PartitionEngine<Base>::WalkPartition(int s, u32 i, u32 firstLogical, 
     u32 pair_first = 0, pair_last = 0;
     const bool paired = PairedRange(i, pair_first, pair_last);
     u32 k = 0, c = firstCandidate;
-    auto bad = [&](u32 blk) { return k < n && (whole ? Listed(s, blk) : list[k].block == blk); };
+    auto bad = [&](u32 blk) { return k < n && (whole ? Listed(s, blk) : ListedBlock(s, k) == blk); };
     for (u32 L = firstLogical; L <= end;) {
-        while (k < n && list[k].block < start) ++k;
+        while (k < n && ListedBlock(s, k) < start) ++k;
         const u32 width = paired && L >= pair_first && L < pair_last ? 2 : 1;
         if (width == 2) {
             while (bad(c) || bad(c + 1)) {
@@ -551,7 +551,7 @@ void BBMgr_PartitionEngine<Base>::WalkPartition(int s, u32 i, u32 firstLogical, 
             if (m_layout->walk_inside && static_cast<s32>(c) > static_cast<s32>(end))
                 BlockUnplaced(s, L, c);
             else
-                m_blk_map[s][L] = c;
+                m_blk_map[s][L] = DeviceBlock(c);
         }
     }
 }

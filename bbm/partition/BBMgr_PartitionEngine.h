@@ -62,6 +62,9 @@
 //                        position"; halved on a 16-bit bus unless mark_position_in_bytes is
 //                        false)
 //   mark_entries         array length (0: one entry per spare byte)
+//   small_page_mark_alone
+//                        kMarkSettings, 8-bit bus, 512-byte pages: the mark at entry 5 stands
+//                        instead of the one at entry 0, not beside it
 //   page_sizes           main-area bytes the mark array accepts, 0-terminated (null: any);
 //                        others stop with 553 "Page Size is not supported", or, with
 //                        other_pages_unmarked, get no array (HasSpecialBBmark answers 0)
@@ -71,7 +74,7 @@
 //                        scheme's skip translation and block count, BadBlocksReadNotify only
 //                        the base checks (the partitions then only select the blocks)
 //
-// Initialize runs: the base Initialize, InitializeStep(kBaseInitialized), the count
+// Initialize runs: InitializeStep(kStarting), the base Initialize, InitializeStep(kBaseInitialized), the count
 // (InitializeStep(kCountRead)), the data offset (kDataOffsetRead), the partitions
 // (kPartitionRead after each one's three settings, before its size and end check),
 // SelectDataBlocks, InitializeStep(kBlocksSelected), the four socket maps (host memory, kept;
@@ -95,6 +98,12 @@
 //                                first .. last two at a time onto pairs of good blocks
 //   GapDeselected(i)             kGapRule: index i's gap is deselected (before its apply)
 //   BlockUnplaced(s, L, c)       walk_inside: logical block L found no block inside
+//   WalkPartition(s, i, first, candidate)
+//                                the placement of a partition's logical blocks (default: the
+//                                next good block)
+//   ListedBlock(s, k)            socket s's k-th listed bad block in the numbering the count
+//                                and the walk use (default: the list's device block)
+//   DeviceBlock(candidate)       the device block of a walk's candidate (default: itself)
 // Helpers: Raise / RaiseFormat (553 with text), RequiredSetting, OptionalSetting, CountListed,
 // Listed, FailSocket (line + MisCompare), Deselect / DeselectDown, DropUnmapped, kNotMapped,
 // PartitionFixedMarksFill (for an array of a scheme's own). Fields keep the names m_part_start,
@@ -187,6 +196,7 @@ struct PartitionLayout {
     bool other_pages_unmarked = false;
     FixedMarks fixed_marks[2] = {};
     bool mark_position_in_bytes = true;
+    bool small_page_mark_alone = false;
     const char* width_text = "device data width specified niether 16 nor 8!?";
     bool optional_settings = false;
     bool always_write_block0 = false;
@@ -240,7 +250,8 @@ protected:
         kPartitionRead,
         kBlocksSelected,
         kMapsAllocated,
-        kMarksBuilt
+        kMarksBuilt,
+        kStarting
     };
 
     virtual void InitializeStep(InitStep /*step*/, u32 /*index*/) {}
@@ -249,6 +260,10 @@ protected:
     virtual void BuildSpecialMarks();
     virtual void MapPartition(int s, u32 i);
     virtual void CheckPartition(int s, u32 i);
+    // Logical blocks firstLogical .. end of partition i take the good blocks from firstCandidate on.
+    virtual void WalkPartition(int s, u32 i, u32 firstLogical, u32 firstCandidate);
+    virtual u32 ListedBlock(int s, u32 k) const { return this->m_bad_list[s][k].block; }
+    virtual u32 DeviceBlock(u32 candidate) const { return candidate; }
     virtual bool PairedRange(u32 /*i*/, u32& /*first*/, u32& /*last*/) const { return false; }
     virtual void GapDeselected(u32 /*i*/) {}
     virtual void BlockUnplaced(int /*s*/, u32 /*logical*/, u32 /*candidate*/) {}
@@ -268,8 +283,6 @@ protected:
     void FailSocket(int s, const char* format, ...) __attribute__((format(printf, 3, 4)));
     // The map-time checks of a partition whose logical blocks run from firstLogical to end.
     void AssertPartition(u32 end, u32 firstLogical);
-    // Logical blocks firstLogical .. end of partition i take the good blocks from firstCandidate on.
-    void WalkPartition(int s, u32 i, u32 firstLogical, u32 firstCandidate);
     void Deselect(u32 blk);
     // Sockets without a device block for logical block blk get no data.
     void DropUnmapped(u32 blk, BadBlockMgr::DATA_MODE_E& mode, u8* data[4]) const;
