@@ -2,7 +2,7 @@
 // zone are written with the part's ECC on and verified on their main area only.
 #include <fstream>
 
-#include "tests/nandprog/NandprogProcess.h"
+#include "support/NandprogProcess.h"
 
 namespace {
 
