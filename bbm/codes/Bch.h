@@ -40,12 +40,12 @@ constexpr BinaryPoly MinimalPolynomial(u32 r, u32 field_poly) {
     return p;
 }
 
-// For a Valid() spec.
-constexpr BinaryPoly BchGenerator(BchSpec spec) {
-    const int m = spec.M();
+// For a Valid() code description.
+constexpr BinaryPoly BchGenerator(BchSpec code) {
+    const int m = code.M();
     BinaryPoly g = BinaryPoly::One();
-    for (u32 i = 1; i <= static_cast<u32>(2 * spec.t); ++i)
-        if (CosetMin(i, m) == i) g = Multiply(g, MinimalPolynomial(i, spec.field_poly));
+    for (u32 i = 1; i <= static_cast<u32>(2 * code.t); ++i)
+        if (CosetMin(i, m) == i) g = Multiply(g, MinimalPolynomial(i, code.field_poly));
     return g;
 }
 

@@ -143,8 +143,8 @@ void WriteReadBack(std::fstream& out, ImageLayout layout, u64 raw_offset, const 
 // One job from the sockets' set-up to the saved dumps.
 class JobRun {
 public:
-    explicit JobRun(const JobSpec& spec)
-        : m_spec(spec), m_image(spec.image ? &*spec.image : nullptr), m_host(m_image) {}
+    explicit JobRun(const JobSpec& job_spec)
+        : m_spec(job_spec), m_image(job_spec.image ? &*job_spec.image : nullptr), m_host(m_image) {}
 
     JobReport Run();
 
@@ -569,16 +569,16 @@ int JobReport::ExitCode() const {
     return AllPassed() ? 0 : 1;
 }
 
-JobReport RunJob(const JobSpec& spec) {
-    JobRun run(spec);
+JobReport RunJob(const JobSpec& job_spec) {
+    JobRun run(job_spec);
     return run.Run();
 }
 
-std::optional<u32> SchemeBlocksToProgram(const JobSpec& spec) {
+std::optional<u32> SchemeBlocksToProgram(const JobSpec& job_spec) {
     SimHost scratch;
-    for (const auto& [name, v] : spec.settings) scratch.SetValue(name, v);
-    for (const auto& [name, s] : spec.strings) scratch.SetString(name, s);
-    for (const auto& [name, bytes] : spec.data) scratch.SetData(name, bytes);
+    for (const auto& [name, v] : job_spec.settings) scratch.SetValue(name, v);
+    for (const auto& [name, s] : job_spec.strings) scratch.SetString(name, s);
+    for (const auto& [name, bytes] : job_spec.data) scratch.SetData(name, bytes);
     const StdNandParamsPins& p = DevEntry::alg_paramsPins;
     BadBlockMgr::BB_SCHEME_PARAMS params = {p.dev_blocks, p.img_blocks, p.pages_per_blk, p.blk_bad_max,
                                             p.main_words, p.spare_words, &scratch, DevEntry::_parms.bus_width,

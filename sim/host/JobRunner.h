@@ -149,11 +149,11 @@ struct JobReport {
 };
 
 // Runs the job. Throws nothing for job failures: they are in the report.
-JobReport RunJob(const JobSpec& spec);
+JobReport RunJob(const JobSpec& job_spec);
 
 // The logical blocks the job's scheme programs (its NumBlocksProgGet), from a scheme
 // built with the job's settings on a scratch host; nullopt when it cannot be built.
-std::optional<u32> SchemeBlocksToProgram(const JobSpec& spec);
+std::optional<u32> SchemeBlocksToProgram(const JobSpec& job_spec);
 
 // Socket numbers and their bad blocks from the module's "SktN bad blocks= ..." lines
 // (cut into pieces of at most 85 characters).

@@ -23,7 +23,7 @@ constexpr BitMapping kLsb{BitOrder::LsbFirst, CoefficientOrder::HighestFirst, Bi
 constexpr BitMapping kBootRom{BitOrder::LsbFirst, CoefficientOrder::LowestFirst, BitOrder::MsbFirst};
 
 struct GeneratorCase {
-    BchSpec spec;
+    BchSpec code;
     const char* hex;  // bit d = coefficient of x^d
 };
 
@@ -36,8 +36,8 @@ TEST(BchGenerator, KnownGenerators) {
         {{0x402B, 18}, "1B86700B33D15040EABE7CBE946C122DB5D0F52D3A106833230DD45006C2F2DB"},
     };
     for (const GeneratorCase& c : cases) {
-        ASSERT_TRUE(c.spec.Valid());
-        EXPECT_EQ(BchGenerator(c.spec), BinaryPoly::FromHex(c.hex)) << c.hex;
+        ASSERT_TRUE(c.code.Valid());
+        EXPECT_EQ(BchGenerator(c.code), BinaryPoly::FromHex(c.hex)) << c.hex;
     }
 }
 
@@ -115,7 +115,7 @@ std::vector<u32> CodewordOnes(const std::vector<u8>& msg, const std::vector<u8>&
 }
 
 struct PropertyCase {
-    BchSpec spec;
+    BchSpec code;
     BitMapping map;
     u32 length;
 };
@@ -130,15 +130,15 @@ TEST(SystematicEncoder, RandomMessagesGiveCodewordsOfTheBchCode) {
     };
     std::mt19937 rng(7);
     for (const PropertyCase& c : cases) {
-        const codes::SystematicEncoder enc(BchGenerator(c.spec), c.map);
-        const codetest::PowerTable gf(c.spec.field_poly);
+        const codes::SystematicEncoder enc(BchGenerator(c.code), c.map);
+        const codetest::PowerTable gf(c.code.field_poly);
         for (int n = 0; n < 2; ++n) {
             std::vector<u8> msg(c.length);
             for (u8& b : msg) b = static_cast<u8>(rng());
             std::vector<u8> parity(enc.ParityBytes());
             enc.Encode(msg.data(), c.length, parity.data());
-            const std::vector<u32> s = gf.Syndromes(CodewordOnes(msg, parity, enc.ParityBits(), c.map), 2 * c.spec.t);
-            EXPECT_EQ(s, std::vector<u32>(2 * c.spec.t, 0)) << std::hex << c.spec.field_poly << " t " << std::dec << c.spec.t;
+            const std::vector<u32> s = gf.Syndromes(CodewordOnes(msg, parity, enc.ParityBits(), c.map), 2 * c.code.t);
+            EXPECT_EQ(s, std::vector<u32>(2 * c.code.t, 0)) << std::hex << c.code.field_poly << " t " << std::dec << c.code.t;
 
             const u32 cut = static_cast<u32>(rng() % c.length);
             codes::SystematicEncoder::Register r;

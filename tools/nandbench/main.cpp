@@ -68,31 +68,31 @@ u8 PatternByte(u64 offset) {
 }
 
 sim::JobSpec BenchJob(const PathSpec& path, u32 blocks, const std::string& module) {
-    sim::JobSpec spec;
-    spec.module_path = module;
-    spec.settings.emplace_back("Bad block handling type", SchemeId("Skip Bad Blocks"));
+    sim::JobSpec job_spec;
+    job_spec.module_path = module;
+    job_spec.settings.emplace_back("Bad block handling type", SchemeId("Skip Bad Blocks"));
     sim::JobImage image;
     image.layout = sim::ImageLayout::Data;
     image.size = u64(blocks) * G::PAGES_PER_BLOCK * G::DATA_BYTES;
     image.read = [](u64 offset, u8* dst, size_t n) {
         for (size_t i = 0; i < n; ++i) dst[i] = PatternByte(offset + i);
     };
-    spec.image = image;
-    spec.operations = {sim::JobOp::Program, sim::JobOp::Verify};
+    job_spec.image = image;
+    job_spec.operations = {sim::JobOp::Program, sim::JobOp::Verify};
     std::vector<u32> selected(blocks);
     for (u32 b = 0; b < blocks; ++b) selected[b] = b;
-    spec.select[1] = selected;
+    job_spec.select[1] = selected;
     const std::vector<u32> bad[4] = {{7, 1000}, {33}, {512, 1500, 2047}, {90, 91}};
     for (int socket = 1; socket <= 4; ++socket) {
         sim::JobSocket s;
         s.socket = socket;
         for (u32 b : bad[socket - 1])
             if (b < blocks) s.bad_blocks.push_back(b);
-        spec.sockets.push_back(s);
+        job_spec.sockets.push_back(s);
     }
-    spec.fpga_version = path.fpga_version;
-    spec.fpga_revision = path.fpga_revision;
-    return spec;
+    job_spec.fpga_version = path.fpga_version;
+    job_spec.fpga_revision = path.fpga_revision;
+    return job_spec;
 }
 
 // The part's floor for programming and verifying 'blocks' logical blocks in gang.
@@ -107,13 +107,13 @@ double FloorSeconds(u32 blocks) {
 
 Outcome RunPath(const PathSpec& path, u32 blocks, const std::string& module) {
     Outcome o;
-    const sim::JobSpec spec = BenchJob(path, blocks, module);
+    const sim::JobSpec job_spec = BenchJob(path, blocks, module);
     {
         // The scheme is built on a scratch host that needs a programmer on the bus.
         sim::SimFpga fpga;
-        o.blocks = std::min(blocks, sim::SchemeBlocksToProgram(spec).value_or(blocks));
+        o.blocks = std::min(blocks, sim::SchemeBlocksToProgram(job_spec).value_or(blocks));
     }
-    const sim::JobReport report = sim::RunJob(spec);
+    const sim::JobReport report = sim::RunJob(job_spec);
     o.exit_code = report.ExitCode();
     u64 ns = 0;
     for (const sim::JobOpReport& op : report.ops)

@@ -29,24 +29,24 @@ u8 PatternByte(u64 offset) {
 }  // namespace
 
 sim::JobSpec DemoJob() {
-    sim::JobSpec spec;
-    spec.settings.emplace_back("Bad block handling type", SchemeId(kScheme));
+    sim::JobSpec job_spec;
+    job_spec.settings.emplace_back("Bad block handling type", SchemeId(kScheme));
     sim::JobImage image;
     image.layout = sim::ImageLayout::Data;
     image.size = u64(kImageBlocks) * sim::JobGeometry::PAGES_PER_BLOCK * sim::JobGeometry::DATA_BYTES;
     image.read = [](u64 offset, u8* dst, size_t n) {
         for (size_t i = 0; i < n; ++i) dst[i] = PatternByte(offset + i);
     };
-    spec.image = image;
-    spec.operations = {sim::JobOp::Erase, sim::JobOp::BlankCheck, sim::JobOp::Program, sim::JobOp::Verify};
+    job_spec.image = image;
+    job_spec.operations = {sim::JobOp::Erase, sim::JobOp::BlankCheck, sim::JobOp::Program, sim::JobOp::Verify};
     const std::vector<u32> bad[4] = {{7, 1000}, {33}, {512, 1500, 2047}, {90, 91}};
     for (int socket = 1; socket <= 4; ++socket) {
         sim::JobSocket s;
         s.socket = socket;
         s.bad_blocks = bad[socket - 1];
-        spec.sockets.push_back(s);
+        job_spec.sockets.push_back(s);
     }
-    return spec;
+    return job_spec;
 }
 
 }  // namespace nandprog

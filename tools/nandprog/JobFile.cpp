@@ -101,15 +101,15 @@ private:
         if (fs::exists(p, ec) && !fs::is_directory(p, ec)) Fail(key, "'" + p + "' exists and is not a folder");
         return p;
     }
-    void Operations(const json& v, sim::JobSpec& spec);
-    void Image(const json& root, sim::JobSpec& spec);
-    void Settings(const json& root, sim::JobSpec& spec);
-    void Select(const json& v, sim::JobSpec& spec);
+    void Operations(const json& v, sim::JobSpec& job_spec);
+    void Image(const json& root, sim::JobSpec& job_spec);
+    void Settings(const json& root, sim::JobSpec& job_spec);
+    void Select(const json& v, sim::JobSpec& job_spec);
     std::vector<u32> Sectors(const json& v, const std::string& key, u32 lo, u32 hi);
-    void Sockets(const json& v, sim::JobSpec& spec);
+    void Sockets(const json& v, sim::JobSpec& job_spec);
     sim::JobSocket Socket(const json& v, const std::string& key, int socket);
     sim::JobFault Fault(const json& v, const std::string& key);
-    void Fpga(const json& v, sim::JobSpec& spec);
+    void Fpga(const json& v, sim::JobSpec& job_spec);
 
     std::string m_base;
 };
@@ -118,21 +118,21 @@ sim::JobSpec JobParser::Parse(const json& root) {
     Object(root, "");
     OnlyKeys(root, "", {"image", "image_layout", "operations", "settings", "strings", "data", "select", "sockets",
                         "fpga", "save", "read_to"});
-    sim::JobSpec spec;
+    sim::JobSpec job_spec;
     if (!root.contains("operations")) Fail("operations", "missing");
-    Operations(root["operations"], spec);
-    Image(root, spec);
-    Settings(root, spec);
-    if (root.contains("select")) Select(root["select"], spec);
+    Operations(root["operations"], job_spec);
+    Image(root, job_spec);
+    Settings(root, job_spec);
+    if (root.contains("select")) Select(root["select"], job_spec);
     if (!root.contains("sockets")) Fail("sockets", "missing");
-    Sockets(root["sockets"], spec);
-    if (root.contains("fpga")) Fpga(root["fpga"], spec);
-    if (root.contains("save")) spec.save_dir = Folder(root["save"], "save");
-    if (root.contains("read_to")) spec.read_to_dir = Folder(root["read_to"], "read_to");
-    return spec;
+    Sockets(root["sockets"], job_spec);
+    if (root.contains("fpga")) Fpga(root["fpga"], job_spec);
+    if (root.contains("save")) job_spec.save_dir = Folder(root["save"], "save");
+    if (root.contains("read_to")) job_spec.read_to_dir = Folder(root["read_to"], "read_to");
+    return job_spec;
 }
 
-void JobParser::Operations(const json& v, sim::JobSpec& spec) {
+void JobParser::Operations(const json& v, sim::JobSpec& job_spec) {
     Array(v, "operations");
     if (v.empty()) Fail("operations", "names no operation");
     for (size_t i = 0; i < v.size(); ++i) {
@@ -141,13 +141,13 @@ void JobParser::Operations(const json& v, sim::JobSpec& spec) {
         std::optional<sim::JobOp> op = sim::JobOpFromName(name);
         if (!op)
             Fail(key, "unknown operation \"" + name + "\" (idcheck, erase, blankcheck, program, verify, read, protect)");
-        for (sim::JobOp seen : spec.operations)
+        for (sim::JobOp seen : job_spec.operations)
             if (seen == *op) Fail(key, "\"" + name + "\" is given twice");
-        spec.operations.push_back(*op);
+        job_spec.operations.push_back(*op);
     }
 }
 
-void JobParser::Image(const json& root, sim::JobSpec& spec) {
+void JobParser::Image(const json& root, sim::JobSpec& job_spec) {
     sim::ImageLayout layout = sim::ImageLayout::Raw;
     if (root.contains("image_layout")) {
         const std::string s = String(root["image_layout"], "image_layout");
@@ -157,7 +157,7 @@ void JobParser::Image(const json& root, sim::JobSpec& spec) {
             Fail("image_layout", "\"" + s + "\" is neither \"raw\" nor \"data\"");
     }
     bool needs = false;
-    for (sim::JobOp op : spec.operations) needs = needs || op == sim::JobOp::Program || op == sim::JobOp::Verify;
+    for (sim::JobOp op : job_spec.operations) needs = needs || op == sim::JobOp::Program || op == sim::JobOp::Verify;
     if (!root.contains("image")) {
         if (needs) Fail("image", "missing (the job programs or verifies)");
         return;
@@ -168,20 +168,20 @@ void JobParser::Image(const json& root, sim::JobSpec& spec) {
     if (size > device)
         Fail("image", "'" + path + "' has " + std::to_string(size) + " bytes, more than the device holds in the " +
                           (layout == sim::ImageLayout::Raw ? "raw" : "data") + " layout (" + std::to_string(device) + ")");
-    spec.image = sim::JobImage::FromFile(path, layout);
+    job_spec.image = sim::JobImage::FromFile(path, layout);
 }
 
-void JobParser::Settings(const json& root, sim::JobSpec& spec) {
+void JobParser::Settings(const json& root, sim::JobSpec& job_spec) {
     if (root.contains("settings"))
         for (auto& [name, v] : Object(root["settings"], "settings").items())
-            spec.settings.emplace_back(name, static_cast<u32>(Int(v, Sub("settings", name), 0, 0xFFFFFFFFu)));
+            job_spec.settings.emplace_back(name, static_cast<u32>(Int(v, Sub("settings", name), 0, 0xFFFFFFFFu)));
     if (root.contains("strings"))
         for (auto& [name, v] : Object(root["strings"], "strings").items())
-            spec.strings.emplace_back(name, String(v, Sub("strings", name)));
+            job_spec.strings.emplace_back(name, String(v, Sub("strings", name)));
     if (root.contains("data"))
         for (auto& [name, v] : Object(root["data"], "data").items()) {
             std::ifstream f(ExistingFile(v, Sub("data", name)), std::ios::binary);
-            spec.data.emplace_back(name, std::vector<u8>(std::istreambuf_iterator<char>(f), {}));
+            job_spec.data.emplace_back(name, std::vector<u8>(std::istreambuf_iterator<char>(f), {}));
         }
 }
 
@@ -205,7 +205,7 @@ std::vector<u32> JobParser::Sectors(const json& v, const std::string& key, u32 l
     return out;
 }
 
-void JobParser::Select(const json& v, sim::JobSpec& spec) {
+void JobParser::Select(const json& v, sim::JobSpec& job_spec) {
     Object(v, "select");
     OnlyKeys(v, "select", {"0", "1", "2"});
     for (int kind = 0; kind < 3; ++kind) {
@@ -213,17 +213,17 @@ void JobParser::Select(const json& v, sim::JobSpec& spec) {
         if (!v.contains(k)) continue;
         // Kind 2 locks the OTP area: it names OTP sectors only.
         const u32 lo = kind == 2 ? G::FIRST_OTP_SECTOR : 0;
-        spec.select[kind] = Sectors(v[k], Sub("select", k), lo, G::SECTORS - 1);
+        job_spec.select[kind] = Sectors(v[k], Sub("select", k), lo, G::SECTORS - 1);
     }
 }
 
-void JobParser::Sockets(const json& v, sim::JobSpec& spec) {
+void JobParser::Sockets(const json& v, sim::JobSpec& job_spec) {
     Object(v, "sockets");
     OnlyKeys(v, "sockets", {"1", "2", "3", "4"});
     if (v.empty()) Fail("sockets", "names no socket");
     for (int socket = 1; socket <= static_cast<int>(G::SOCKETS); ++socket) {
         const std::string k = std::to_string(socket);
-        if (v.contains(k)) spec.sockets.push_back(Socket(v[k], Sub("sockets", k), socket));
+        if (v.contains(k)) job_spec.sockets.push_back(Socket(v[k], Sub("sockets", k), socket));
     }
 }
 
@@ -319,12 +319,12 @@ sim::JobFault JobParser::Fault(const json& v, const std::string& key) {
     return f;
 }
 
-void JobParser::Fpga(const json& v, sim::JobSpec& spec) {
+void JobParser::Fpga(const json& v, sim::JobSpec& job_spec) {
     Object(v, "fpga");
     OnlyKeys(v, "fpga", {"version", "revision", "stop_at"});
-    if (v.contains("version")) spec.fpga_version = static_cast<u16>(Int(v["version"], "fpga.version", 0, 0xFFFF));
-    if (v.contains("revision")) spec.fpga_revision = static_cast<u8>(Int(v["revision"], "fpga.revision", 0, 0xFF));
-    if (v.contains("stop_at")) spec.stop_at = static_cast<long>(Int(v["stop_at"], "fpga.stop_at", 1, 0x7FFFFFFF));
+    if (v.contains("version")) job_spec.fpga_version = static_cast<u16>(Int(v["version"], "fpga.version", 0, 0xFFFF));
+    if (v.contains("revision")) job_spec.fpga_revision = static_cast<u8>(Int(v["revision"], "fpga.revision", 0, 0xFF));
+    if (v.contains("stop_at")) job_spec.stop_at = static_cast<long>(Int(v["stop_at"], "fpga.stop_at", 1, 0x7FFFFFFF));
 }
 
 }  // namespace

@@ -65,11 +65,11 @@ int Fail(bool json, const std::string& file, const std::string& key, const std::
     return 2;
 }
 
-int Run(sim::JobSpec spec, const std::string& module, bool json) {
-    spec.module_path = module;
+int Run(sim::JobSpec job_spec, const std::string& module, bool json) {
+    job_spec.module_path = module;
     ProgressLine progress;
-    if (isatty(STDERR_FILENO)) spec.progress = [&](const sim::JobProgress& p) { progress.Show(p); };
-    sim::JobReport report = sim::RunJob(spec);
+    if (isatty(STDERR_FILENO)) job_spec.progress = [&](const sim::JobProgress& p) { progress.Show(p); };
+    sim::JobReport report = sim::RunJob(job_spec);
     for (const std::string& w : report.warnings) std::cerr << "nandprog: warning: " << w << "\n";
     if (json)
         std::cout << nandprog::ReportJson(report).dump(2) << "\n";
