@@ -70,11 +70,12 @@ constexpr SchemeFileNameText SchemeFileName(const char* path) {
     dev_blocks, img_blocks, pages_per_blk, blk_bad_max, main_words, spare_words, api, bus_bits, die_start,       \
         die_img_start, die_end, die_img_end, whole_max, mark_offset
 
-// Registers Construct function fn under id and display name.
-#define BBM_REGISTER_SCHEME_FN(id, name, fn)                                                                   \
+// Registers Construct function fn under id and display name; the scheme's file name comes
+// from source path (normally this file's own).
+#define BBM_REGISTER_SCHEME_FN_AT(id, name, fn, source)                                                        \
     namespace {                                                                                                \
     const char* const _BBSchemeName = name;                                                                    \
-    constexpr bbm::SchemeFileNameText _BBFileNameText = bbm::SchemeFileName(__FILE__);                         \
+    constexpr bbm::SchemeFileNameText _BBFileNameText = bbm::SchemeFileName(source);                           \
     const char* const _BBFileName = _BBFileNameText.text;                                                      \
     const u32 _BBUniqueID = id;                                                                                \
     const BadBlockMgr::ConstructFn _fpBBSchemeCtr = fn;                                                        \
@@ -84,6 +85,8 @@ constexpr SchemeFileNameText SchemeFileName(const char* path) {
     [[maybe_unused]] const int _BBDummy = BadBlockMgr::AddBBScheme(&QueryBBScheme);                            \
     }                                                                                                          \
     static_assert(true, "")
+
+#define BBM_REGISTER_SCHEME_FN(id, name, fn) BBM_REGISTER_SCHEME_FN_AT(id, name, fn, __FILE__)
 
 // Registers Class, built with the job's parameters and mark offset 0.
 #define BBM_REGISTER_SCHEME(id, name, Class) BBM_REGISTER_SCHEME_FN(id, name, (&BadBlockMgr::ConstructScheme<Class, 0>))

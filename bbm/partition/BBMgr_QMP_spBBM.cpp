@@ -10,7 +10,9 @@ const u16 kNotCompared = 0xFFFF;
 const u16 kLowByte = 0xFF00;
 }  // namespace
 
-BBM_REGISTER_SCHEME(0xdb, "QMP with Special BB Mark", BBMgr_QMP_spBBM);
+// The scheme keeps its historical file name in what the host is told.
+BBM_REGISTER_SCHEME_FN_AT(0xdb, "QMP with Special BB Mark", (&BadBlockMgr::ConstructScheme<BBMgr_QMP_spBBM, 0>),
+                          "BBMgr_QMPwithSpecialBBM.cpp");
 
 BBMgr_QMP_spBBM::BBMgr_QMP_spBBM(BBM_SCHEME_CTOR_PARAMS) : BBMgr_QualcommMPF(kLayout, BBM_SCHEME_CTOR_ARGS) {
     DebugPrint("BBMgr_QMP_spBBM construct\n");
