@@ -224,17 +224,29 @@ TEST_F(ScanJob, PageCheckStyleComparesEachWordWithTheSchemesDataUnderItsMask) {
     EXPECT_TRUE(job.MisCompares().empty());
 }
 
-TEST_F(ScanJob, PageCheckStyleStopsWhereTheSchemeNamesAnActiveSocket) {
+// The scheme names the sockets to stop on: an active one ends the scan, one out of the job
+// (an empty socket, failed at the identity check) does not.
+class PageCheckStop : public ScanJob, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PageCheckStop, EndsTheScanOnlyWhenTheSchemeNamesAnActiveSocket) {
+    const bool active = GetParam();
     job.env.host.SetValue("bad block detection", 1);
-    const auto e = PowerUpWith([](StyleScheme& s) {
+    job.EmptySocket(3);
+    const auto e = PowerUpWith([&](StyleScheme& s) {
         s.style = BadBlockMgr::BBMARK_PAGECHECK;
         s.stop_block = 2;
-        s.stop_duts = 0x4;
+        s.stop_duts = active ? 0x4 : 0x8;
     });
     NANDSIM_SKIP_IF_PENDING(e);
     ASSERT_FALSE(e) << e->code << " " << e->text;
-    EXPECT_EQ(scheme->checked, (std::vector<std::pair<u32, u32>>{{0, 0}, {0, 5}, {1, 0}, {1, 5}, {2, 0}}));
+    ASSERT_EQ(job.env.host.SocketState(1), 4) << "DUT 3 is out of the job";
+    std::vector<std::pair<u32, u32>> checked = {{0, 0}, {0, 5}, {1, 0}, {1, 5}, {2, 0}};
+    if (!active) checked.insert(checked.end(), {{2, 5}, {3, 0}, {3, 5}});
+    EXPECT_EQ(scheme->checked, checked);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sockets, PageCheckStop, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Active" : "OutOfTheJob"; });
 
 // Special mark arrays: one code per spare byte from the first; block 6 holds the bytes
 // given on page 0 (or page 1) of each DUT.
