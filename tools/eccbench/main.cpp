@@ -80,7 +80,7 @@ double Throughput(const Code& c) {
     do {
         for (int i = 0; i < 64; ++i) {
             c.encode(message.data(), check.data());
-            message[i] ^= check[0];  // keep each round dependent on the last
+            message[i % c.message_bytes] ^= check[0];  // keep each round dependent on the last
         }
         bytes += 64ull * c.message_bytes;
         seconds = std::chrono::duration<double>(Clock::now() - start).count();
