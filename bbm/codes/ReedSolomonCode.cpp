@@ -5,7 +5,7 @@
 
 namespace {
 
-const char* const kFile = "..\\ReedSolomonCode";
+const char* const kFile = "ReedSolomonCode";
 
 constexpr u32 kPolynomials[17] = {0,     0,     0x7,   0xB,    0x13,   0x25,   0x43,   0x89,   0x11D,
                                   0x211, 0x409, 0x805, 0x1053, 0x201B, 0x4443, 0x8003, 0x1100B};
