@@ -1,5 +1,6 @@
 // Codes of the boot-area schemes: the 24-bit sector code and the 10-bit spare code of the
-// KWF boot pages, and the BCH-8 code of the 4096-byte-page boot area.
+// KWF boot pages (also the codes of the i.MX table pages, over their 512 bitmap bytes and the
+// first three signature bytes), and the BCH-8 code of the 4096-byte-page boot area.
 #pragma once
 #include "types.h"
 

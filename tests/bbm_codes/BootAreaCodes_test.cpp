@@ -52,6 +52,8 @@ TEST(SectorCode, RecordedVectors) {
         {0x00, {{0, 0x80}}, "AA AA 95"},   // bit index 7: only the low pairs flip
         {0x00, {{1, 0x01}}, "AA AA 6A"},   // byte index bit 0 sits in value bits 22, 23
         {0x00, {{511, 0x01}}, "55 55 6A"},  // byte 511: every byte-index bit set
+        {0xFF, {{0, 0xFE}}, "AA AA AA"},
+        {0xFF, {{1, 0xF3}}, "FF FF FC"},   // bits 2 and 3 of byte 1: both halves of bit index bit 0
     };
     for (const Case& c : cases) {
         std::vector<u8> d(512, c.fill);
@@ -74,8 +76,8 @@ TEST(SectorCode, RandomSectorsFollowTheBitAddressDefinition) {
 }
 
 TEST(SpareCode, RecordedVectorsAndDefinition) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"FF FF FF", "FF 03"}, {"01 00 00", "AA 02"}, {"00 00 80", "55 02"}, {"00 00 00", "FF 03"}};
+    const std::pair<const char*, const char*> cases[] = {{"FF FF FF", "FF 03"}, {"01 00 00", "AA 02"}, {"00 00 80", "55 02"},
+                                                         {"00 00 00", "FF 03"}, {"42 62 74", "AA 01"}, {"31 74 62", "0C 03"}};
     for (auto [in, out] : cases) {
         std::vector<u8> code(2, 0xA5);
         make_ecc_3byte(Bytes(in).data(), code.data());
@@ -86,6 +88,16 @@ TEST(SpareCode, RecordedVectorsAndDefinition) {
         std::vector<u8> code(2);
         make_ecc_3byte(d.data(), code.data());
         EXPECT_EQ(code[0] | code[1] << 8, AddressCode(d, kSpareOrder)) << Hex(d);
+    }
+}
+
+// The table signature's first three bytes, as the value the table pages keep.
+TEST(SpareCode, TableSignatures) {
+    const std::pair<const char*, u32> cases[] = {{"Bbt", 0x1AA}, {"1tb", 0x30C}};
+    for (auto [text, value] : cases) {
+        u8 code[2] = {0xA5, 0xA5};
+        make_ecc_3byte(reinterpret_cast<const u8*>(text), code);
+        EXPECT_EQ(static_cast<u32>(code[0] | code[1] << 8), value) << text;
     }
 }
 

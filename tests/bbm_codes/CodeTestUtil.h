@@ -1,5 +1,6 @@
-// Helpers of the code tests: hex strings, and the syndromes of a binary BCH codeword computed
-// from the field alone (its own power table, no part of the encoders).
+// Helpers of the code tests: hex strings, and the syndromes of a binary BCH codeword and the
+// values of a Reed-Solomon codeword computed from the field alone (its own tables, no part of
+// the encoders).
 #pragma once
 #include <string>
 #include <string_view>
@@ -45,12 +46,22 @@ public:
         while (field_poly >> (m + 1)) ++m;
         m_order = (1u << m) - 1;
         m_pow.resize(m_order);
+        m_log.resize(m_order + 1);
         u32 a = 1;
         for (u32 i = 0; i < m_order; ++i) {
             m_pow[i] = a;
+            m_log[a] = i;
             a <<= 1;
             if (a >> m) a ^= field_poly;
         }
+    }
+    u32 Mul(u32 a, u32 b) const { return a == 0 || b == 0 ? 0 : m_pow[(m_log[a] + m_log[b]) % m_order]; }
+    // The polynomial with coefficient[i] of x^i (field elements), at alpha^r.
+    u32 Evaluate(const std::vector<u32>& coefficient, u32 r) const {
+        const u32 x = m_pow[r % m_order];
+        u32 v = 0;
+        for (std::size_t i = coefficient.size(); i-- > 0;) v = Mul(v, x) ^ coefficient[i];
+        return v;
     }
     // Syndromes S_1 .. S_count of the codeword whose nonzero coefficients are at `positions`.
     std::vector<u32> Syndromes(const std::vector<u32>& positions, int count) const {
@@ -63,6 +74,7 @@ public:
 private:
     u32 m_order;
     std::vector<u32> m_pow;
+    std::vector<u32> m_log;
 };
 
 }  // namespace codetest

@@ -6,8 +6,12 @@
 #include <cstring>
 #include <vector>
 
+#include "bbm/codes/BbtPageCode.h"
+#include "bbm/codes/BootAreaCodes.h"
 #include "bbm/codes/BootRomBch.h"
 #include "bbm/codes/EccGen.h"
+#include "bbm/codes/NfcSpareCode.h"
+#include "bbm/codes/ReedSolomonCode.h"
 
 namespace {
 
@@ -25,6 +29,19 @@ void Ozu6b(const u8* m, u8* check) {
     EccGen_OZU6B(words, check);
 }
 
+void ChunkRs(const u8* m, u8* check) {
+    static const ReedSolomonCode code;
+    code.Encode(m, check);
+}
+
+// The value as the table pages store it: low byte first.
+void Ecc1Bbt(const u8* m, u8* check) {
+    u16 v = 0;
+    NAND_m_Ecc1Calculate(m, &v, 256);
+    check[0] = static_cast<u8>(v & 0xFF);
+    check[1] = static_cast<u8>(v >> 8);
+}
+
 const Code kCodes[] = {
     {"ecc512", 512, 3,
      [](const u8* m, u8* c) {
@@ -39,6 +56,11 @@ const Code kCodes[] = {
      }},
     {"ozu6b", 512, 16, Ozu6b},
     {"bootrom", 2080, 30, CalBootRomEcc},
+    {"ecc512byte", 512, 3, make_ecc_512byte},
+    {"ecc3byte", 3, 2, make_ecc_3byte},
+    {"nfcrs", kNfcSpareMessageBytes, kNfcSpareParityBytes, ImxNfcSpareCode},
+    {"chunkrs", ReedSolomonCode::kDataBytes, ReedSolomonCode::kParityBytes, ChunkRs},
+    {"ecc1bbt", 256, 2, Ecc1Bbt},
 };
 
 const Code* Find(const char* name) {
@@ -58,7 +80,7 @@ double Throughput(const Code& c) {
     do {
         for (int i = 0; i < 64; ++i) {
             c.encode(message.data(), check.data());
-            message[i] ^= check[0];  // keep each round dependent on the last
+            message[i % c.message_bytes] ^= check[0];  // keep each round dependent on the last
         }
         bytes += 64ull * c.message_bytes;
         seconds = std::chrono::duration<double>(Clock::now() - start).count();

@@ -1,4 +1,4 @@
-#include "PartitionTest.h"
+#include "support/bbm/PartitionTest.h"
 
 #include <cstdio>
 
