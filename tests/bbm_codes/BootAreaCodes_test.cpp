@@ -124,4 +124,52 @@ TEST(Mx51Bch8, RandomDataGiveCodewordsOfTheBchCode) {
     }
 }
 
+std::vector<u8> Mx51Bch4(const std::vector<u8>& d) {
+    std::vector<u8> c(9, 0x5A);
+    ECC_Skip_iMX51_8BYTE(d.data(), c.data());
+    return c;
+}
+
+std::vector<u8> TablePage(const char* signature) {
+    std::vector<u8> d(520, 0xFF);
+    for (u32 i = 0; i < 4; ++i) d[512 + i] = static_cast<u8>(signature[i]);
+    d[516] = 0x01;
+    return d;
+}
+
+TEST(Mx51Bch4, RecordedVectors) {
+    const std::pair<std::vector<u8>, const char*> cases[] = {
+        {std::vector<u8>(520, 0x00), "FB 9B 27 E6 89 1E FF CF"},
+        {std::vector<u8>(520, 0xFF), "FF FF FF FF FF FF FF FF"},
+        {TablePage("1tbB"), "25 50 13 AD 3D 2D FF 4F"},
+        {TablePage("Bbt0"), "53 63 F5 8A C1 18 FF 8F"},
+    };
+    for (const auto& [d, code] : cases) EXPECT_EQ(Hex(Mx51Bch4(d)), std::string(code) + " 5A");
+}
+
+// As for the BCH-8 form: undo the word order and the inversion, then the 8 syndromes of the
+// t = 4 code over x^13 + x^4 + x^3 + x + 1 vanish; the twelve bits after the parity are 1.
+TEST(Mx51Bch4, RandomDataGiveCodewordsOfTheBchCode) {
+    const codetest::PowerTable gf(0x201B);
+    std::mt19937 rng(143);
+    for (int n = 0; n < 8; ++n) {
+        std::vector<u8> d(520);
+        for (u8& b : d) b = static_cast<u8>(rng());
+        const std::vector<u8> c = Mx51Bch4(d);
+        EXPECT_EQ(c[6], 0xFF);
+        EXPECT_EQ(c[7] & 0x0F, 0x0F);
+        std::vector<u32> ones;
+        const u32 data_bits = 8 * 520;
+        for (u32 s = 0; s < data_bits; ++s) {
+            const u32 word = (d[s / 16 * 2] | d[s / 16 * 2 + 1] << 8) ^ 0xFFFFu;
+            if ((word >> (15 - s % 16)) & 1) ones.push_back(52 + data_bits - 1 - s);
+        }
+        for (u32 s = 0; s < 52; ++s) {
+            const u32 word = (c[s / 16 * 2] | c[s / 16 * 2 + 1] << 8) ^ 0xFFFFu;
+            if ((word >> (15 - s % 16)) & 1) ones.push_back(51 - s);
+        }
+        EXPECT_EQ(gf.Syndromes(ones, 8), std::vector<u32>(8, 0)) << n;
+    }
+}
+
 }  // namespace

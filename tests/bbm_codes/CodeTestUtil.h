@@ -1,5 +1,6 @@
-// Helpers of the code tests: hex strings, and the syndromes of a binary BCH codeword computed
-// from the field alone (its own power table, no part of the encoders).
+// Helpers of the code tests: hex strings, the syndromes of a binary BCH codeword computed
+// from the field alone (its own power table, no part of the encoders), and the remainder of a
+// polynomial division done one bit at a time.
 #pragma once
 #include <string>
 #include <string_view>
@@ -64,5 +65,24 @@ private:
     u32 m_order;
     std::vector<u32> m_pow;
 };
+
+// Remainder of x^deg(g) m(x) mod g(x), the message given as bits, highest power first, and
+// g as hex digits (bit d = coefficient of x^d). Answers r[d] = coefficient of x^d, d < deg.
+inline std::vector<u8> BitSerialRemainder(const std::vector<u8>& message, std::string_view generator_hex) {
+    std::vector<u8> g;  // coefficient of x^d
+    for (auto it = generator_hex.rbegin(); it != generator_hex.rend(); ++it) {
+        const std::vector<u8> digit = Bytes(std::string("0") + *it);
+        for (int b = 0; b < 4; ++b) g.push_back((digit[0] >> b) & 1);
+    }
+    while (!g.empty() && !g.back()) g.pop_back();
+    const std::size_t deg = g.size() - 1;
+    std::vector<u8> r(deg, 0);
+    for (u8 bit : message) {
+        const u8 feedback = (bit & 1) ^ r[deg - 1];
+        for (std::size_t d = deg - 1; d > 0; --d) r[d] = r[d - 1] ^ (feedback & g[d]);
+        r[0] = feedback & g[0];
+    }
+    return r;
+}
 
 }  // namespace codetest
