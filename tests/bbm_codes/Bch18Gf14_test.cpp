@@ -77,18 +77,12 @@ TEST(Ecc_bch_1kIn_Out32Byte, RandomChunksAreCodewordsAndLeaveTheData) {
     const codetest::PowerTable gf(0x402B);
     std::mt19937 rng(163);
     for (int n = 0; n < 3; ++n) {
-        std::vector<u8> d(1024);
-        for (u8& b : d) b = static_cast<u8>(rng());
+        std::vector<u8> d = codetest::RandomBytes(rng, 1024);
         const std::vector<u8> copy = d;
         const std::vector<u8> p = Parity(d);
         EXPECT_EQ(d, copy);
         EXPECT_EQ(p[31] & 0xF0, 0);
-        std::vector<u32> ones;
-        for (u32 i = 0; i < 8192; ++i)
-            if ((d[i / 8] >> (i % 8)) & 1) ones.push_back(252 + 8191 - i);
-        for (u32 i = 0; i < 252; ++i)
-            if ((p[i / 8] >> (i % 8)) & 1) ones.push_back(251 - i);
-        EXPECT_EQ(gf.Syndromes(ones, 36), std::vector<u32>(36, 0)) << n;
+        EXPECT_EQ(gf.Syndromes(codetest::CodewordOnes(d, p, 252, codetest::kLsbFirst), 36), std::vector<u32>(36, 0)) << n;
     }
 }
 
@@ -115,8 +109,7 @@ TEST(GeneratorTables, G1IsTheT18GeneratorAndG2TheT30One) {
 
 TEST(bch_encoder, BitArraysGiveTheSameParityAsTheByteEncoder) {
     std::mt19937 rng(8444);
-    std::vector<u8> d(1024);
-    for (u8& b : d) b = static_cast<u8>(rng());
+    std::vector<u8> d = codetest::RandomBytes(rng, 1024);
     std::vector<u8> bits(8192);
     data_expand_to_bit(d.data(), bits.data(), 1024);
     EXPECT_EQ(bits[0], d[0] & 1);

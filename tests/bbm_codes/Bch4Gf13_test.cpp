@@ -72,30 +72,23 @@ TEST(Bch4Gf13Ecc, RecordedVectors) {
     for (const auto& [d, code] : cases) EXPECT_EQ(Hex(SpareCode(d)), std::string(code) + " A5");
 }
 
-// Data bit s (byte s / 8, bit 7 - s % 8) is x^(52 + bits - 1 - s); parity bit s is x^(51 - s).
-std::vector<u32> MsbFirstCodeword(const std::vector<u8>& d, u32 dataBytes, const std::vector<u8>& p) {
-    std::vector<u32> ones;
-    for (u32 s = 0; s < 8 * dataBytes; ++s)
-        if ((d[s / 8] >> (7 - s % 8)) & 1) ones.push_back(52 + 8 * dataBytes - 1 - s);
-    for (u32 s = 0; s < 52; ++s)
-        if ((p[s / 8] >> (7 - s % 8)) & 1) ones.push_back(51 - s);
-    return ones;
+std::vector<u32> MsbFirstCodeword(const std::vector<u8>& d, const std::vector<u8>& p) {
+    return codetest::CodewordOnes(d, p, 52, codetest::kMsbFirst);
 }
 
 TEST(Bch4Codes, RandomDataGiveCodewords) {
     std::mt19937 rng(4);
     const codetest::PowerTable table(0x2E91), spare(0x201B);
     for (u32 n : {512u, 29u, 512u}) {
-        std::vector<u8> d(n);
-        for (u8& b : d) b = static_cast<u8>(rng());
+        std::vector<u8> d = codetest::RandomBytes(rng, n);
         const std::vector<u8> c = SpareCode(d);
         EXPECT_EQ(c[6] & 0x0F, 0);
-        EXPECT_EQ(spare.Syndromes(MsbFirstCodeword(d, n, c), 8), std::vector<u32>(8, 0)) << n;
+        EXPECT_EQ(spare.Syndromes(MsbFirstCodeword(d, c), 8), std::vector<u32>(8, 0)) << n;
         if (n % 2 == 0) {
             const std::vector<u8> p = TableParity(d);
-            EXPECT_EQ(table.Syndromes(MsbFirstCodeword(d, n, p), 8), std::vector<u32>(8, 0)) << n;
+            EXPECT_EQ(table.Syndromes(MsbFirstCodeword(d, p), 8), std::vector<u32>(8, 0)) << n;
             // The other field's syndromes do not vanish: the two codes differ.
-            EXPECT_NE(spare.Syndromes(MsbFirstCodeword(d, n, p), 8), std::vector<u32>(8, 0)) << n;
+            EXPECT_NE(spare.Syndromes(MsbFirstCodeword(d, p), 8), std::vector<u32>(8, 0)) << n;
         }
     }
 }

@@ -34,15 +34,10 @@ TEST(Bch8Gf13, RandomSectorsGiveCodewords) {
     const codetest::PowerTable gf(0x201B);
     std::mt19937 rng(8);
     for (int n = 0; n < 8; ++n) {
-        std::vector<u8> d(512);
-        for (u8& b : d) b = static_cast<u8>(rng());
+        std::vector<u8> d = codetest::RandomBytes(rng, 512);
         const std::vector<u8> p = Parity(d);
-        std::vector<u32> ones;
-        for (u32 s = 0; s < 4096; ++s)
-            if ((d[s / 8] >> (7 - s % 8)) & 1) ones.push_back(104 + 4095 - s);
-        for (u32 s = 0; s < 104; ++s)
-            if ((p[s / 8] >> (7 - s % 8)) & 1) ones.push_back(103 - s);
-        for (u32 syndrome : gf.Syndromes(ones, 16)) EXPECT_EQ(syndrome, 0u);
+        for (u32 syndrome : gf.Syndromes(codetest::CodewordOnes(d, p, 104, codetest::kMsbFirst), 16))
+            EXPECT_EQ(syndrome, 0u);
     }
 }
 
@@ -74,21 +69,15 @@ std::vector<u32> SpareCodeword(const std::vector<u8>& msg, const std::vector<u8>
     std::vector<u8> stream;
     for (u32 i = 0; i < body; ++i) stream.push_back(msg[(i ^ 1) < body ? i ^ 1 : i]);
     for (u32 i = 0; i < 3; ++i) stream.push_back(msg[msg.size() - 1 - i]);
-    const u32 top = 104 + 8 * static_cast<u32>(stream.size()) - 1;
-    std::vector<u32> ones;
-    for (u32 s = 0; s < 8 * stream.size(); ++s)
-        if ((stream[s / 8] >> (s % 8)) & 1) ones.push_back(top - s);
-    for (u32 s = 0; s < 104; ++s)
-        if ((code[s / 8] >> (s % 8)) & 1) ones.push_back(s);
-    return ones;
+    return codetest::CodewordOnes(
+        stream, code, 104, {codes::BitOrder::LsbFirst, codes::CoefficientOrder::LowestFirst, codes::BitOrder::LsbFirst});
 }
 
 TEST(Ecc_13B_BCH, RandomSectorsGiveCodewords) {
     const codetest::PowerTable gf(0x201B);
     std::mt19937 rng(13);
     for (u32 n : {515u, 515u, 200u, 8u}) {  // an odd body leaves its last byte in place
-        std::vector<u8> msg(n);
-        for (u8& b : msg) b = static_cast<u8>(rng());
+        std::vector<u8> msg = codetest::RandomBytes(rng, n);
         EXPECT_EQ(gf.Syndromes(SpareCodeword(msg, SpareCode(msg)), 16), std::vector<u32>(16, 0)) << n;
     }
     EXPECT_EQ(Hex(SpareCode({0x12, 0x34})), "00 00 00 00 00 00 00 00 00 00 00 00 00 5A");
@@ -129,8 +118,7 @@ TEST(BCH_8bits_m13, RecordedVectors) {
 TEST(BCH_8bits_m13, EqualsTheBitSerialDivisionOnEveryChunk) {
     const codetest::PowerTable gf(0x201B);
     std::mt19937 rng(28);
-    std::vector<u8> page(2112);
-    for (u8& b : page) b = static_cast<u8>(rng());
+    std::vector<u8> page = codetest::RandomBytes(rng, 2112);
     for (u32 i = 0; i < 4; ++i) {
         const u32 offset = 10 + 525 * i;
         for (int flag : {0, 1, 2}) {
@@ -138,12 +126,9 @@ TEST(BCH_8bits_m13, EqualsTheBitSerialDivisionOnEveryChunk) {
             const std::vector<u8> p = Chunk(page, offset, flag);
             EXPECT_EQ(p[13], 0x5A);
             EXPECT_EQ(Hex(p.data(), 13), Hex(BitSerialChunk(page.data() + from, length))) << i << " " << flag;
-            std::vector<u32> ones;
-            for (u32 s = 0; s < 8 * length; ++s)
-                if ((page[from + s / 8] >> (s % 8)) & 1) ones.push_back(104 + 8 * length - 1 - s);
-            for (u32 s = 0; s < 104; ++s)
-                if ((p[s / 8] >> (s % 8)) & 1) ones.push_back(103 - s);
-            EXPECT_EQ(gf.Syndromes(ones, 16), std::vector<u32>(16, 0)) << i << " " << flag;
+            const std::vector<u8> msg(page.begin() + from, page.begin() + from + length);
+            EXPECT_EQ(gf.Syndromes(codetest::CodewordOnes(msg, p, 104, codetest::kLsbFirst), 16), std::vector<u32>(16, 0))
+                << i << " " << flag;
         }
     }
     // Chunk 0 with its metadata closer than 10 bytes to the page start: the missing bytes are 0.

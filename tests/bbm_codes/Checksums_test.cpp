@@ -76,8 +76,7 @@ TEST(mphalnand_ECCCalculate, RecordedValues) {
 TEST(mphalnand_ECCCalculate, RandomChunksFollowTheDefinition) {
     std::mt19937 rng(180);
     for (u32 n : {528u, 528u, 64u, 531u}) {
-        std::vector<u8> d(n);
-        for (u8& b : d) b = static_cast<u8>(rng());
+        std::vector<u8> d = codetest::RandomBytes(rng, n);
         const u32 code = mphalnand_ECCCalculate(d.data(), n);
         EXPECT_EQ(code, ChunkDefinition(d)) << n;
         if (n == 528) {

@@ -2,10 +2,12 @@
 // from the field alone (its own power table, no part of the encoders), and the remainder of a
 // polynomial division done one bit at a time.
 #pragma once
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bbm/codes/SystematicEncoder.h"
 #include "types.h"
 
 namespace codetest {
@@ -24,6 +26,12 @@ inline std::vector<u8> Bytes(std::string_view hex) {
         }
     }
     return out;
+}
+
+inline std::vector<u8> RandomBytes(std::mt19937& rng, std::size_t n) {
+    std::vector<u8> v(n);
+    for (u8& b : v) b = static_cast<u8>(rng());
+    return v;
 }
 
 inline std::string Hex(const u8* p, std::size_t n) {
@@ -65,6 +73,31 @@ private:
     u32 m_order;
     std::vector<u32> m_pow;
 };
+
+// Where each message and parity bit lies in the codeword, from the mapping's definition:
+// message stream bit s is x^(deg + bits - 1 - s), parity stream bit s is x^(deg - 1 - s)
+// (highest first) or x^s (lowest first).
+inline std::vector<u32> CodewordOnes(const std::vector<u8>& msg, const std::vector<u8>& parity, u32 deg,
+                                     codes::BitMapping map) {
+    std::vector<u32> ones;
+    const u32 top = deg + 8 * static_cast<u32>(msg.size()) - 1;
+    for (u32 s = 0; s < 8 * msg.size(); ++s) {
+        const int bit = map.data == codes::BitOrder::MsbFirst ? 7 - s % 8 : s % 8;
+        if ((msg[s / 8] >> bit) & 1) ones.push_back(top - s);
+    }
+    for (u32 s = 0; s < deg; ++s) {
+        const int bit = map.parity_bits == codes::BitOrder::MsbFirst ? 7 - s % 8 : s % 8;
+        if ((parity[s / 8] >> bit) & 1)
+            ones.push_back(map.parity == codes::CoefficientOrder::HighestFirst ? deg - 1 - s : s);
+    }
+    return ones;
+}
+
+// Data and parity most significant bit first, or least, the parity's highest power first.
+inline constexpr codes::BitMapping kMsbFirst{codes::BitOrder::MsbFirst, codes::CoefficientOrder::HighestFirst,
+                                             codes::BitOrder::MsbFirst};
+inline constexpr codes::BitMapping kLsbFirst{codes::BitOrder::LsbFirst, codes::CoefficientOrder::HighestFirst,
+                                             codes::BitOrder::LsbFirst};
 
 // Remainder of x^deg(g) m(x) mod g(x), the message given as bits, highest power first, and
 // g as hex digits (bit d = coefficient of x^d). Answers r[d] = coefficient of x^d, d < deg.

@@ -52,8 +52,7 @@ TEST(calc_crc, RecordedVectors) {
 TEST(calc_crc, EqualsTheBzip2RelationOnRandomPages) {
     std::mt19937 rng(182);
     for (u32 n : {2048u, 2048u, 512u, 5u, 4u}) {
-        std::vector<u8> d(n);
-        for (u8& b : d) b = static_cast<u8>(rng());
+        std::vector<u8> d = codetest::RandomBytes(rng, n);
         EXPECT_EQ(calc_crc(d.data(), static_cast<int>(n)), Bzip2(d.data(), n - 4) ^ BigEndian(d.data() + n - 4)) << n;
     }
 }

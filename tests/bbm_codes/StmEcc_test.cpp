@@ -77,8 +77,7 @@ TEST(stm_ecc_gen, RandomSectorsFollowTheBitTable) {
     std::mt19937 rng(22);
     for (u32 size : {512u, 256u, 128u}) {
         for (WordByteOrder order : {WordByteOrder::MsbFirst, WordByteOrder::LsbFirst}) {
-            std::vector<u8> d(size);
-            for (u8& b : d) b = static_cast<u8>(rng());
+            std::vector<u8> d = codetest::RandomBytes(rng, size);
             const std::vector<u8> c = Code(d, order, size);
             EXPECT_EQ(static_cast<u32>(c[0] | c[1] << 8 | c[2] << 16), Definition(d, size, order)) << size;
         }
