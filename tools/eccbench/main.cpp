@@ -7,11 +7,17 @@
 #include <vector>
 
 #include "bbm/codes/BbtPageCode.h"
+#include "bbm/codes/Bch18Gf14.h"
+#include "bbm/codes/Bch4Gf13.h"
+#include "bbm/codes/Bch8Gf13.h"
 #include "bbm/codes/BootAreaCodes.h"
 #include "bbm/codes/BootRomBch.h"
+#include "bbm/codes/Checksums.h"
+#include "bbm/codes/Crc32.h"
 #include "bbm/codes/EccGen.h"
 #include "bbm/codes/NfcSpareCode.h"
 #include "bbm/codes/ReedSolomonCode.h"
+#include "bbm/codes/StmEcc.h"
 
 namespace {
 
@@ -42,6 +48,11 @@ void Ecc1Bbt(const u8* m, u8* check) {
     check[1] = static_cast<u8>(v >> 8);
 }
 
+// Sums and CRCs as the pages store them: little-endian.
+void StoreLittleEndian(u32 v, u8* out, u32 bytes) {
+    for (u32 i = 0; i < bytes; ++i) out[i] = static_cast<u8>(v >> (8 * i));
+}
+
 const Code kCodes[] = {
     {"ecc512", 512, 3,
      [](const u8* m, u8* c) {
@@ -61,6 +72,25 @@ const Code kCodes[] = {
     {"nfcrs", kNfcSpareMessageBytes, kNfcSpareParityBytes, ImxNfcSpareCode},
     {"chunkrs", ReedSolomonCode::kDataBytes, ReedSolomonCode::kParityBytes, ChunkRs},
     {"ecc1bbt", 256, 2, Ecc1Bbt},
+    {"bch1k", 1024, 32, Ecc_bch_1kIn_Out32Byte},
+    {"bch4tbl", 512, 8, [](const u8* m, u8* c) { BCH_4bits_m13(m, c, 512, 8); }},
+    {"bch4", 512, 7, [](const u8* m, u8* c) { Bch4Gf13Ecc(c, m, 512); }},
+    {"imx51bch4", 520, 8, ECC_Skip_iMX51_8BYTE},
+    {"bch8spare", 515, 13, [](const u8* m, u8* c) { Ecc_13B_BCH(m, c, 515); }},
+    {"bch8chunk0", 522, 13, [](const u8* m, u8* c) { BCH_8bits_m13(m, 10, c, 0); }},
+    {"crc32page", 2048, 4, [](const u8* m, u8* c) { StoreLittleEndian(calc_crc(m, 2048), c, 4); }},
+    {"headcrc", 131068, 4, [](const u8* m, u8* c) { StoreLittleEndian(BlockHeadCrc(m, 32767), c, 4); }},
+    {"stm512", 512, 3, [](const u8* m, u8* c) { stm_ecc_gen(m, c, ECC_SIZE_512, WordByteOrder::MsbFirst); }},
+    {"stm512le", 512, 3, [](const u8* m, u8* c) { stm_ecc_gen(m, c, ECC_SIZE_512, WordByteOrder::LsbFirst); }},
+    {"afm", 512, 1, [](const u8* m, u8* c) { c[0] = stm_afm_lp1617(m); }},
+    // The first 64 bytes of a header page; the sum covers bytes 4 .. 3Bh.
+    {"sumi4", 64, 4, [](const u8* m, u8* c) { StoreLittleEndian(CalculateChecksumI4(m + 4, 56), c, 4); }},
+    {"mphal528", 528, 2, [](const u8* m, u8* c) { StoreLittleEndian(mphalnand_ECCCalculate(m, 528), c, 2); }},
+    {"imx28sum", 508, 4, [](const u8* m, u8* c) { ComputeCheckSum_IMX28(m, c, 0, 508); }},
+    {"fcb", 512, 512,
+     [](const u8* m, u8* c) {
+         for (u32 i = 0; i < 512; ++i) c[i] = FcbHammingParity(m[i]);
+     }},
 };
 
 const Code* Find(const char* name) {
