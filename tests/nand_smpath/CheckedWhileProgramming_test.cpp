@@ -121,6 +121,23 @@ TEST_P(PerSocketStop, AStopAtAFailingPerSocketPageEndsTheProgramWithItsFailure) 
     ExpectNoFaults();
 }
 
+TEST_P(PerSocketStop, AStopAtAMiscomparingPerSocketPageEndsTheVerifyWithItsFailure) {
+    if (!Erased()) return;
+    ASSERT_EQ(ProgramOn(), 0);
+    const u32 b = OneDutOutScheme::kBlock, p = OneDutOutScheme::kPage;
+    FlipOnRead(3, b, p);
+    FlipOnRead(2, b, p + 2);  // found only if the verify went on
+    job.env.host.StopAtMisCompare(1);
+    job.env.host.SetOperation(AlgorithmTypes::DEV_OP_VERIFY);
+    EXPECT_EQ(VerifyOn(), 11);
+    ASSERT_EQ(job.MisCompares().size(), 1u);
+    EXPECT_EQ(job.MisCompares()[0].op, AlgorithmTypes::DEV_OP_VERIFY);
+    EXPECT_EQ(job.MisCompares()[0].dut_mask, 0x8);
+    // A per-socket compare reports the first differing byte.
+    EXPECT_EQ(job.MisCompares()[0].address, (b << 12 | p) + 100);
+    ExpectNoFaults();
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, PerSocketStop,
                          ::testing::Values(StopCase{kStandard, false}, StopCase{kEngine, false},
                                            StopCase{kEngine, true}),
