@@ -232,9 +232,10 @@ public:
     int ProgFailReport(u32 block, u32 page, u16 fail);
     // One page of per-DUT data: DUT k gets data[k] (null: the DUT is deselected).
     void PageWriteSet(u8* data[NUM_DUTS], u32 words);
-    // Takes out of the job, for one page, the DUTs without data (have: CheckDutlife's
-    // mask); the host's answer to a failure of that page still counts (MisCompare).
-    void PageDutsSelect(u8 have);
+    // Takes out of the job, for one page (or one block of a per-socket blank check), the
+    // DUTs without data (have: CheckDutlife's mask); the host's answer to a failure there
+    // still counts (MisCompare). True while at least one DUT is active.
+    bool PageDutsSelect(u8 have);
     // All DUTs back after such a page.
     void PageDutsRestore();
     // FFh = every active DUT has data, 0 = none, else the active DUTs with data.
@@ -262,7 +263,7 @@ public:
     // asks for none); buf holds its memory.
     ImagePageInfo BlankCheckWindow(bool perSocket, const HostMem& buf);
     // Which DUTs blank-check block b: 0 none (skip the block), 1 all, 2 some (all DUTs
-    // back with SetDutsState (FFh) after the block).
+    // back with PageDutsRestore after the block).
     int BlankCheckBlockSelect(bool perSocket, ImagePageInfo& sub, u32 block);
 
     // ---- SM engine paths (StdNand_engine.cpp)

@@ -351,7 +351,7 @@ int StdNand::BlankCheck_SM() {
             }
         }
         m_nandapi_p->SM_ResetSwitchMask();
-        if (selected == 2) SetDutsState(kAllDuts);
+        if (selected == 2) PageDutsRestore();
     }
     m_nandapi_p->SM_ResetSwitchMask();
     if (ResetDevice() != 0) result = 3;

@@ -149,10 +149,11 @@ void StdNand::PageWriteSet(u8* data[NUM_DUTS], u32 words) {
     }
 }
 
-void StdNand::PageDutsSelect(u8 have) {
+bool StdNand::PageDutsSelect(u8 have) {
     const u32 before = m_DutsOff;
-    SetDutsState(have & 0xF);
+    const bool any = SetDutsState(have & 0xF);
     m_DutsOffForPage = static_cast<u8>(m_DutsOff & ~before);
+    return any;
 }
 
 void StdNand::PageDutsRestore() {
