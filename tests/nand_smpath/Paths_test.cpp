@@ -104,40 +104,7 @@ TEST_P(BlankCheckPath, ADirtyByteIsFoundWithItsPageAndOnTheProcessorPathItsIndex
     ExpectNoFaults();
 }
 
-// A per-socket blank check: block 1 is checked on DUTs 1-3 only, DUT 0 has no data there.
-class DisturbingScheme : public BBMgr_Skip {
-public:
-    using BBMgr_Skip::BBMgr_Skip;
-    int BBMDisturbBlankCheck() override { return 1; }
-    void PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8* data[4], ImagePageInfo& w) override {
-        BBMgr_Skip::PageDataGet(blk, page, mode, data, w);
-        if (blk != 1 || data[0] == nullptr) return;
-        mode = DATA_MODE_SET;
-        for (int k = 1; k < 4; ++k) data[k] = data[0];
-        data[0] = nullptr;
-    }
-};
-
-class PerSocketBlankCheck : public BlankCheckPath {
-protected:
-    void BeforePowerUp() override { UseScheme<DisturbingScheme>(); }
-};
-
-TEST_P(PerSocketBlankCheck, AStopAtAPartOfTheSocketsEndsTheCheck) {
-    if (!Erased()) return;
-    DirtyByte(2, 1, 9, 77);
-    DirtyByte(1, 2, 0, 5);  // found only if the check went on
-    job.env.host.StopAtMisCompare(1);
-    EXPECT_EQ(BlankCheckOn(), 3);
-    const u32 index = GetParam().path == Path::Standard ? 77 : 0;
-    const std::vector<sim::MisCompareRecord> expected = {
-        {AlgorithmTypes::DEV_OP_BLANKCHECK, 0x4, (1u << 12 | 9) + index, 0xFFFF}};
-    EXPECT_EQ(job.MisCompares(), expected);
-    ExpectNoFaults();
-}
-
 INSTANTIATE_TEST_SUITE_P(Paths, BlankCheckPath, ::testing::Values(kStandard, kEngine), PathName);
-INSTANTIATE_TEST_SUITE_P(Paths, PerSocketBlankCheck, ::testing::Values(kStandard, kEngine), PathName);
 
 // "Skip Bad Blocks" asking for per-socket blank checks: logical block 1 has no data for
 // DUT 2, block 2 none for any socket.
@@ -168,13 +135,13 @@ public:
     std::vector<Ask> asked;
 };
 
-class PerSocketBlankCheck : public BlankCheckPath {
+class SocketDataBlankCheck : public BlankCheckPath {
 protected:
     void BeforePowerUp() override { scheme = UseScheme<SocketBlankScheme>(); }
     SocketBlankScheme* scheme = nullptr;
 };
 
-TEST_P(PerSocketBlankCheck, ChecksABlockOnlyOnTheSocketsThatGetDataInIt) {
+TEST_P(SocketDataBlankCheck, ChecksABlockOnlyOnTheSocketsThatGetDataInIt) {
     job.env.host.SetTakeFailedSocketsOut(false);
     if (!Erased()) return;
     DirtyByte(2, 1, 4, 10);  // DUT 2 gets nothing in logical block 1
@@ -196,7 +163,20 @@ TEST_P(PerSocketBlankCheck, ChecksABlockOnlyOnTheSocketsThatGetDataInIt) {
     ExpectNoFaults();
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, PerSocketBlankCheck, ::testing::Values(kStandard, kEngine), PathName);
+TEST_P(SocketDataBlankCheck, AStopAtAPartOfTheSocketsEndsTheCheck) {
+    if (!Erased()) return;
+    DirtyByte(0, 1, 9, 77);
+    DirtyByte(1, 3, 0, 5);  // found only if the check went on
+    job.env.host.StopAtMisCompare(1);
+    EXPECT_EQ(BlankCheckOn(), 3);
+    const u32 index = GetParam().path == Path::Standard ? 77 : 0;
+    const std::vector<sim::MisCompareRecord> expected = {
+        {AlgorithmTypes::DEV_OP_BLANKCHECK, 0x1, (1u << 12 | 9) + index, 0xFFFF}};
+    EXPECT_EQ(job.MisCompares(), expected);
+    ExpectNoFaults();
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SocketDataBlankCheck, ::testing::Values(kStandard, kEngine), PathName);
 
 }  // namespace
 }  // namespace smpath
