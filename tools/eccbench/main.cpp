@@ -8,6 +8,7 @@
 
 #include "bbm/codes/BootRomBch.h"
 #include "bbm/codes/EccGen.h"
+#include "bbm/codes/MonahansEcc.h"
 
 namespace {
 
@@ -39,6 +40,9 @@ const Code kCodes[] = {
      }},
     {"ozu6b", 512, 16, Ozu6b},
     {"bootrom", 2080, 30, CalBootRomEcc},
+    {"monahans6b", 512, 6, [](const u8* m, u8* c) { ECC_Monahans_6BYTE(m, c, 1); }},
+    {"monahans6bw", 512, 6, [](const u8* m, u8* c) { ECC_Monahans_6BYTE(m, c, 2); }},
+    {"monahans2x3b", 512, 6, ECC_Monahans_2_3BByte},
 };
 
 const Code* Find(const char* name) {
