@@ -1,0 +1,92 @@
+// Geometries, bad-block arrays and table-page views of the NR relocation-table tests.
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bbm/codes/BootRomBch.h"
+#include "sim/os/DebugConsole.h"
+#include "support/SimEnv.h"
+#include "support/bbm/SchemeJob.h"
+#include "tests/bbm_codes/CodeTestUtil.h"
+
+namespace nrtest {
+
+using bbmtest::SchemeGeometry;
+using bbmtest::SchemeJob;
+using codetest::Bytes;
+using codetest::Hex;
+using testsupport::ExpectHostError;
+
+const u32 kMonahans = 0x6c;
+const u32 kAtmelEcc = 0xc9;
+const u32 kInternalEcc = 0xe6;
+const u32 kInternalEccV2 = 0xe9;
+const u32 kBchEcc = 0xf8;
+const u32 kReserveBbt = 0x11e;
+const u32 kBootRom = 0xe1;
+
+// 2048 (or dev) blocks x 64 pages of 2048 + 64 bytes on an x8 or x16 bus; one image block
+// (block 0 carries the table page).
+inline SchemeGeometry LargePage(u8 busBits = 8, u32 dev = 2048) {
+    SchemeGeometry g;
+    g.dev_blocks = dev;
+    g.img_blocks = 1;
+    g.main_words = 2048 * 8 / busBits;
+    g.spare_words = 64 * 8 / busBits;
+    g.bus_bits = busBits;
+    return g;
+}
+
+// One byte per device block; each pair sets the DUT mask of a block.
+inline std::vector<u8> Bad(u32 dev, const std::vector<std::pair<u32, u8>>& blocks) {
+    std::vector<u8> bad(dev, 0);
+    for (auto [b, m] : blocks) bad[b] |= m;
+    return bad;
+}
+
+// The table page (last page of block 0) as DUT dut's device holds it after Program.
+inline std::vector<u8> TablePage(SchemeJob& job, int dut) { return job.Device(dut).Page(0, 63); }
+
+inline std::string HexAt(const std::vector<u8>& v, size_t from, size_t n) { return Hex(v.data() + from, n); }
+
+inline bool AllFF(const std::vector<u8>& v, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i)
+        if (v[i] != 0xFF) return false;
+    return true;
+}
+
+inline std::vector<std::string> LogLines(const SchemeJob& job, const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const auto& l : job.host.EventLog())
+        if (l.rfind(prefix, 0) == 0) out.push_back(l);
+    return out;
+}
+
+// The MisCompares the scheme made, as "op mask address value" strings.
+inline std::vector<std::string> Failures(const SchemeJob& job) {
+    std::vector<std::string> out;
+    for (const auto& c : job.host.CallsOf("MisCompare"))
+        out.push_back(std::to_string(c.a) + " " + std::to_string(c.b) + " " + std::to_string(c.c) + " " + c.text);
+    return out;
+}
+
+// The scheme's device blocks for any logical block, as the algorithm asks them.
+inline std::vector<u32> Phys(SchemeJob& job, u32 logical) {
+    u32 phys[4] = {logical, logical, logical, logical};
+    job.Scheme().BlockNumTranslate(logical, phys);
+    return std::vector<u32>(phys, phys + 4);
+}
+
+inline std::string Console() { return sim::DebugConsole::Get().Text(); }
+
+// The 30 boot-ROM parity bytes of the page's first 2080 bytes (optionally pair-swapped).
+inline std::vector<u8> BootRomParity(std::vector<u8> page, bool pairSwapped) {
+    if (pairSwapped)
+        for (size_t i = 0; i + 1 < page.size(); i += 2) std::swap(page[i], page[i + 1]);
+    std::vector<u8> p(30);
+    CalBootRomEcc(page.data(), p.data());
+    return p;
+}
+
+}  // namespace nrtest
