@@ -104,8 +104,11 @@ TEST(Monahans, TooManyBadBlocksFailTheSocketWhichThenTranslatesToItself) {
               std::vector<std::string>{"Found too many bad blocks: 17, on DUT4, max allowed is 16 \n"});
     EXPECT_EQ(Failures(job), std::vector<std::string>{"6 1 0 value 1"});
     ASSERT_EQ(job.Program(), 0);
-    const std::vector<u8> page = TablePage(job, 0);
+    const std::vector<u8> page = SchemePage(job, 0);
+    ASSERT_EQ(page.size(), 2112u);
     EXPECT_TRUE(AllFF(page, 0, 68)) << HexAt(page, 0, 8);
+    const std::vector<u8> image = job.ImagePage(0, 63);
+    EXPECT_EQ(std::vector<u8>(page.begin() + 68, page.end()), std::vector<u8>(image.begin() + 68, image.end()));
     EXPECT_EQ(HexAt(TablePage(job, 1), 0, 8), "4E 52 01 00 09 00 FF 07");
     EXPECT_EQ(Phys(job, 9), (std::vector<u32>{9, 2047, 9, 9}));
     EXPECT_EQ(Phys(job, 51), (std::vector<u32>{51, 51, 51, 51}));
@@ -162,6 +165,9 @@ TEST(Monahans, NoReservedBlocks) {
         ASSERT_EQ(job.Program(), 0);
         EXPECT_EQ(HexAt(TablePage(job, 0), 0, 5), "4E 52 00 00 " + HexAt(job.ImagePage(0, 63), 4, 1));
         EXPECT_EQ(Phys(job, 5)[1], 5u);
+        const std::vector<u8> failed = SchemePage(job, 1);
+        ASSERT_EQ(failed.size(), 2112u);
+        EXPECT_EQ(HexAt(failed, 0, 5), "FF FF FF FF " + HexAt(job.ImagePage(0, 63), 4, 1));
     }
     SchemeGeometry wide = LargePage();
     wide.img_blocks = 4000;

@@ -48,6 +48,23 @@ inline std::vector<u8> Bad(u32 dev, const std::vector<std::pair<u32, u8>>& block
 // The table page (last page of block 0) as DUT dut's device holds it after Program.
 inline std::vector<u8> TablePage(SchemeJob& job, int dut) { return job.Device(dut).Page(0, 63); }
 
+// DUT dut's page as the scheme hands it out (a failed socket leaves the job and is not
+// programmed); empty when the page is not programmed.
+inline std::vector<u8> SchemePage(SchemeJob& job, int dut, u32 blk = 0, u32 page = 63) {
+    std::vector<u8> image = job.Image();
+    ImagePageInfo w{};
+    w.beg_data_p = image.data();
+    w.end_data_p = image.data() + image.size() - 1;
+    w.num_blks = job.Geometry().img_blocks;
+    w.image_pos = ~0ull;
+    BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_GANG;
+    u8* data[4] = {nullptr, nullptr, nullptr, nullptr};
+    job.Scheme().PageDataGet(blk, page, mode, data, w);
+    const u8* p = data[mode == BadBlockMgr::DATA_MODE_GANG ? 0 : dut];
+    if (p == nullptr) return {};
+    return std::vector<u8>(p, p + job.Geometry().PageBytes());
+}
+
 inline std::string HexAt(const std::vector<u8>& v, size_t from, size_t n) { return Hex(v.data() + from, n); }
 
 inline bool AllFF(const std::vector<u8>& v, size_t from, size_t to) {
