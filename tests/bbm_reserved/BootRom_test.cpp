@@ -56,20 +56,11 @@ TEST_P(BootRomArea, ReplacementsAndTable) {
     const std::vector<u8> image = job.ImagePage(0, 63);
     EXPECT_EQ(std::vector<u8>(page.begin() + 4 * c.reserved + 4, page.begin() + 2048 + 32),
               std::vector<u8>(image.begin() + 4 * c.reserved + 4, image.begin() + 2048 + 32));
-    for (size_t j = 0; j < c.bad.size(); ++j) {
-        const std::vector<u32> p = Phys(job, c.bad[j]);
-        EXPECT_EQ(p[1], c.phys[j]) << c.bad[j];
-        EXPECT_EQ(p[0], c.bad[j]);
-    }
+    ExpectReplaced(job, 1, c.bad, c.phys);
     EXPECT_TRUE(job.Verify().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BootRomArea, ::testing::ValuesIn(kAreas), [](const auto& info) {
-    std::string n = info.param.what;
-    for (char& ch : n)
-        if (ch == ' ' || ch == ',') ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, BootRomArea, ::testing::ValuesIn(kAreas), [](const auto& info) { return CaseName(info.param.what); });
 
 TEST(BootRom, UserAreaIsTheDeviceBelowItsTopRBlocks) {
     for (long start : {-1L, 1000L}) {
@@ -125,12 +116,7 @@ TEST(BootRom, SettingsRefusedInInitialize) {
                           Case{"over N", 2049, "the value of 'RBA area: Number of blocks' is over range!"},
                           Case{"table past the main area", 511, "No Enough space for the BB table\n"}}) {
         SCOPED_TRACE(c.what);
-        SchemeJob job(LargePage());
-        if (c.reserved >= 0) job.host.SetValue("RBA area: Number of blocks", static_cast<u32>(c.reserved));
-        auto e = ExpectHostError([&] { job.Build(kBootRom); });
-        EXPECT_EQ(e.code, 553u);
-        EXPECT_EQ(e.text, c.text);
-        EXPECT_EQ(e.file, "..\\BBMgr_BootRom");
+        ExpectRefused(LargePage(), kBootRom, "RBA area: Number of blocks", c.reserved, c.text, "..\\BBMgr_BootRom");
     }
     SchemeJob job(LargePage());
     job.host.SetValue("RBA area: Number of blocks", 510);

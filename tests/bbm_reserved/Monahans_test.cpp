@@ -52,20 +52,11 @@ TEST_P(MonahansTable, PairsThenFFhUpTo4RPlus3ThenTheImage) {
     EXPECT_EQ(std::vector<u8>(page.begin() + 68, page.end()), std::vector<u8>(image.begin() + 68, image.end()));
     // Sockets without bad blocks: an empty table.
     EXPECT_EQ(HexAt(TablePage(job, 0), 0, 4), c.bus == 8 ? "4E 52 00 00" : "52 4E 00 00");
-    for (size_t j = 0; j < c.bad.size(); ++j) {
-        const std::vector<u32> p = Phys(job, c.bad[j]);
-        EXPECT_EQ(p[2], c.phys[j]) << c.bad[j];
-        EXPECT_EQ(p[0], c.bad[j]);
-    }
+    ExpectReplaced(job, 2, c.bad, c.phys);
     EXPECT_TRUE(job.Verify().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MonahansTable, ::testing::ValuesIn(kTables), [](const auto& info) {
-    std::string n = info.param.what;
-    for (char& ch : n)
-        if (ch == ' ') ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, MonahansTable, ::testing::ValuesIn(kTables), [](const auto& info) { return CaseName(info.param.what); });
 
 // Four sockets with different bad blocks, each page whole and byte for byte.
 TEST(Monahans, FourSocketsGetTheirOwnWholeTablePages) {
@@ -194,12 +185,7 @@ TEST(Monahans, SettingsRefusedInInitialize) {
         SCOPED_TRACE(c.what);
         SchemeGeometry g = LargePage();
         g.spare_words = c.spare_bytes;
-        SchemeJob job(g);
-        if (c.reserved >= 0) job.host.SetValue("MON: Number of Reserved blocks", static_cast<u32>(c.reserved));
-        auto e = ExpectHostError([&] { job.Build(kMonahans); });
-        EXPECT_EQ(e.code, 553u);
-        EXPECT_EQ(e.text, c.text);
-        EXPECT_EQ(e.file, "..\\BBMgr_Monahans");
+        ExpectRefused(g, kMonahans, "MON: Number of Reserved blocks", c.reserved, c.text, "..\\BBMgr_Monahans");
     }
     SchemeJob job(LargePage());
     EXPECT_EQ(Started(job, kMonahans, 510).Scheme().NumBlocksProgGet(), 1u);

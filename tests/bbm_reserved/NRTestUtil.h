@@ -5,10 +5,9 @@
 #include <vector>
 
 #include "bbm/codes/BootRomBch.h"
-#include "sim/os/DebugConsole.h"
-#include "support/SimEnv.h"
 #include "support/bbm/SchemeJob.h"
 #include "tests/bbm_codes/CodeTestUtil.h"
+#include "tests/bbm_skip/SkipTestUtil.h"
 
 namespace nrtest {
 
@@ -17,6 +16,9 @@ using bbmtest::SchemeJob;
 using codetest::Bytes;
 using codetest::Hex;
 using testsupport::ExpectHostError;
+using skiptest::Bad;
+using skiptest::Console;
+using skiptest::LogLines;
 
 const u32 kMonahans = 0x6c;
 const u32 kAtmelEcc = 0xc9;
@@ -36,13 +38,6 @@ inline SchemeGeometry LargePage(u8 busBits = 8, u32 dev = 2048) {
     g.spare_words = 64 * 8 / busBits;
     g.bus_bits = busBits;
     return g;
-}
-
-// One byte per device block; each pair sets the DUT mask of a block.
-inline std::vector<u8> Bad(u32 dev, const std::vector<std::pair<u32, u8>>& blocks) {
-    std::vector<u8> bad(dev, 0);
-    for (auto [b, m] : blocks) bad[b] |= m;
-    return bad;
 }
 
 // The table page (last page of block 0) as DUT dut's device holds it after Program.
@@ -73,13 +68,6 @@ inline bool AllFF(const std::vector<u8>& v, size_t from, size_t to) {
     return true;
 }
 
-inline std::vector<std::string> LogLines(const SchemeJob& job, const std::string& prefix) {
-    std::vector<std::string> out;
-    for (const auto& l : job.host.EventLog())
-        if (l.rfind(prefix, 0) == 0) out.push_back(l);
-    return out;
-}
-
 // The MisCompares the scheme made, as "op mask address value" strings.
 inline std::vector<std::string> Failures(const SchemeJob& job) {
     std::vector<std::string> out;
@@ -95,7 +83,32 @@ inline std::vector<u32> Phys(SchemeJob& job, u32 logical) {
     return std::vector<u32>(phys, phys + 4);
 }
 
-inline std::string Console() { return sim::DebugConsole::Get().Text(); }
+// Each bad block of dut lies on its replacement there and on itself on the other DUTs.
+inline void ExpectReplaced(SchemeJob& job, int dut, const std::vector<u32>& bad, const std::vector<u32>& phys) {
+    for (size_t j = 0; j < bad.size(); ++j) {
+        const std::vector<u32> p = Phys(job, bad[j]);
+        for (int d = 0; d < 4; ++d) EXPECT_EQ(p[d], d == dut ? phys[j] : bad[j]) << "block " << bad[j] << " DUT " << d;
+    }
+}
+
+// Initialize of id refuses the job with 553 and text; value -1 leaves the setting out.
+inline void ExpectRefused(const SchemeGeometry& g, u32 id, const char* setting, long value, const char* text,
+                          const char* file) {
+    SchemeJob job(g);
+    if (value >= 0) job.host.SetValue(setting, static_cast<u32>(value));
+    auto e = ExpectHostError([&] { job.Build(id); });
+    EXPECT_EQ(e.code, 553u);
+    EXPECT_EQ(e.text, text);
+    EXPECT_EQ(e.file, file);
+}
+
+// A test-name form of a case's description.
+inline std::string CaseName(const char* what) {
+    std::string n = what;
+    for (char& ch : n)
+        if (ch == ' ' || ch == ',') ch = '_';
+    return n;
+}
 
 // The 30 boot-ROM parity bytes of the page's first 2080 bytes (optionally pair-swapped).
 inline std::vector<u8> BootRomParity(std::vector<u8> page, bool pairSwapped) {
