@@ -105,6 +105,21 @@ TEST(Monahans, TooManyBadBlocksFailTheSocketWhichThenTranslatesToItself) {
     EXPECT_EQ(Phys(job, 51), (std::vector<u32>{51, 51, 51, 51}));
 }
 
+// A rescan that fails the socket leaves nothing of its earlier table or replacements.
+TEST(Monahans, ASocketFailedOnARescanDropsItsEarlierTable) {
+    SchemeJob job(LargePage());
+    Started(job);
+    job.PowerUp(Bad(2048, {{9, 0x1}}));
+    EXPECT_EQ(HexAt(SchemePage(job, 0), 0, 8), "4E 52 01 00 09 00 FF 07");
+    EXPECT_EQ(Phys(job, 9)[0], 2047u);
+    std::vector<u8> bad(2048, 0);
+    for (u32 b = 1; b <= 17; ++b) bad[b * 3] = 0x1;
+    job.PowerUp(bad);
+    EXPECT_EQ(Failures(job), std::vector<std::string>{"6 1 0 value 1"});
+    EXPECT_TRUE(AllFF(SchemePage(job, 0), 0, 68));
+    EXPECT_EQ(Phys(job, 9)[0], 9u);
+}
+
 TEST(Monahans, AStopOnTheCountCheckEndsThePowerUp) {
     SchemeJob job(LargePage());
     Started(job, kMonahans, 1);
@@ -277,6 +292,60 @@ TEST(Monahans, TheTablePageFollowsTheImage) {
     ASSERT_EQ(job.Program(), 0);
     EXPECT_EQ(TablePage(job, 0)[100], 0x12);
     EXPECT_EQ(HexAt(TablePage(job, 0), 0, 4), "4E 52 01 00");
+}
+
+}  // namespace
+
+namespace {
+
+// A 64-byte spare area holds the codes of four sectors only: on a 4096-byte page the other
+// four sectors get none, and nothing is written past the page.
+TEST(Monahans, CodesOfALargerPageStopAtTheSpareAreaEnd) {
+    for (u32 id : {kMonahans, kInternalEcc}) {
+        SCOPED_TRACE(id);
+        SchemeGeometry g = LargePage();
+        g.main_words = 4096;
+        SchemeJob job(g);
+        job.host.SetValue("Spare area", 1);
+        Started(job, id);
+        job.PowerUp(Bad(2048, {{5, 0x1}}));
+        ASSERT_EQ(job.Program(), 0);
+        const std::vector<u8> page = TablePage(job, 0);
+        ASSERT_EQ(page.size(), 4096u + 64);
+        if (id == kMonahans) {
+            u8 c[6];
+            ECC_Monahans_6BYTE(page.data() + 3 * 512, c, 1);
+            EXPECT_EQ(HexAt(page, 4096 + 58, 6), Hex(c, 6));
+        } else {
+            EXPECT_TRUE(AllFF(page, 4096 + 56, 4096 + 64));
+        }
+        EXPECT_TRUE(job.Verify().empty());
+    }
+}
+
+// The boot-ROM parity reads 2080 bytes: a smaller page counts as followed by FFh bytes.
+TEST(Monahans, BootRomParityOfASmallPage) {
+    for (u32 id : {kBchEcc, kBootRom}) {
+        SCOPED_TRACE(id);
+        SchemeGeometry g = LargePage();
+        g.main_words = 512;
+        SchemeJob job(g);
+        job.host.SetValue("Spare area", 1);
+        job.host.SetValue("RBA area: Number of blocks", 16);
+        Started(job, id);
+        job.PowerUp(Bad(2048, {{5, 0x1}}));
+        ASSERT_EQ(job.Program(), 0);
+        const std::vector<u8> page = TablePage(job, 0);
+        ASSERT_EQ(page.size(), 576u);
+        const std::vector<u8> stored(page.begin() + 512 + 32, page.begin() + 512 + 62);
+        // Taken before the parity is stored: the image's bytes where it goes.
+        std::vector<u8> padded = page;
+        const std::vector<u8> image = job.ImagePage(0, 63);
+        std::copy(image.begin() + 512 + 32, image.begin() + 512 + 62, padded.begin() + 512 + 32);
+        padded.resize(2080, 0xFF);
+        const std::vector<u8> p = BootRomParity(padded, false);
+        EXPECT_EQ(stored, std::vector<u8>(p.rbegin(), p.rend()));
+    }
 }
 
 }  // namespace

@@ -46,6 +46,7 @@ inline std::vector<u8> TablePage(SchemeJob& job, int dut) { return job.Device(du
 // DUT dut's page as the scheme hands it out (a failed socket leaves the job and is not
 // programmed); empty when the page is not programmed.
 inline std::vector<u8> SchemePage(SchemeJob& job, int dut, u32 blk = 0, u32 page = 63) {
+    if (job.Image().empty()) job.SetImage(SchemeJob::PatternImage(job.Geometry(), job.Geometry().img_blocks));
     std::vector<u8> image = job.Image();
     ImagePageInfo w{};
     w.beg_data_p = image.data();
