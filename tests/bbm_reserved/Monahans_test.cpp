@@ -306,11 +306,7 @@ TEST(Monahans, CodesOfALargerPageStopAtTheSpareAreaEnd) {
         SchemeGeometry g = LargePage();
         g.main_words = 4096;
         SchemeJob job(g);
-        job.host.SetValue("Spare area", 1);
-        Started(job, id);
-        job.PowerUp(Bad(2048, {{5, 0x1}}));
-        ASSERT_EQ(job.Program(), 0);
-        const std::vector<u8> page = TablePage(job, 0);
+        const std::vector<u8> page = TableOf(job, id);
         ASSERT_EQ(page.size(), 4096u + 64);
         if (id == kMonahans) {
             u8 c[6];
@@ -319,7 +315,6 @@ TEST(Monahans, CodesOfALargerPageStopAtTheSpareAreaEnd) {
         } else {
             EXPECT_TRUE(AllFF(page, 4096 + 56, 4096 + 64));
         }
-        EXPECT_TRUE(job.Verify().empty());
     }
 }
 
@@ -330,12 +325,8 @@ TEST(Monahans, BootRomParityOfASmallPage) {
         SchemeGeometry g = LargePage();
         g.main_words = 512;
         SchemeJob job(g);
-        job.host.SetValue("Spare area", 1);
         job.host.SetValue("RBA area: Number of blocks", 16);
-        Started(job, id);
-        job.PowerUp(Bad(2048, {{5, 0x1}}));
-        ASSERT_EQ(job.Program(), 0);
-        const std::vector<u8> page = TablePage(job, 0);
+        const std::vector<u8> page = TableOf(job, id);
         ASSERT_EQ(page.size(), 576u);
         const std::vector<u8> stored(page.begin() + 512 + 32, page.begin() + 512 + 62);
         // Taken before the parity is stored: the image's bytes where it goes.

@@ -61,6 +61,17 @@ inline std::vector<u8> SchemePage(SchemeJob& job, int dut, u32 blk = 0, u32 page
     return std::vector<u8>(p, p + job.Geometry().PageBytes());
 }
 
+// A job on a socket with bad blocks 5 and 9 on DUT 0; the table page of DUT 0.
+inline std::vector<u8> TableOf(SchemeJob& job, u32 id, long spare = 1) {
+    job.host.SetValue("MON: Number of Reserved blocks", 16);
+    if (spare >= 0) job.host.SetValue("Spare area", static_cast<u32>(spare));
+    job.Build(id);
+    job.PowerUp(Bad(job.Geometry().dev_blocks, {{5, 0x1}, {9, 0x1}}));
+    EXPECT_EQ(job.Program(), 0);
+    EXPECT_TRUE(job.Verify().empty());
+    return TablePage(job, 0);
+}
+
 inline std::string HexAt(const std::vector<u8>& v, size_t from, size_t n) { return Hex(v.data() + from, n); }
 
 inline bool AllFF(const std::vector<u8>& v, size_t from, size_t to) {

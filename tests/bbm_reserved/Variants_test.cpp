@@ -80,17 +80,6 @@ INSTANTIATE_TEST_SUITE_P(Ids, NREntry, ::testing::ValuesIn(kEntries), [](const a
     return std::string(text);
 });
 
-// A job on a socket with bad blocks 5 and 9 on DUT 0; the table page of DUT 0.
-std::vector<u8> TableOf(SchemeJob& job, u32 id, long spare = 1) {
-    job.host.SetValue("MON: Number of Reserved blocks", 16);
-    if (spare >= 0) job.host.SetValue("Spare area", static_cast<u32>(spare));
-    job.Build(id);
-    job.PowerUp(Bad(job.Geometry().dev_blocks, {{5, 0x1}, {9, 0x1}}));
-    EXPECT_EQ(job.Program(), 0);
-    EXPECT_TRUE(job.Verify().empty());
-    return TablePage(job, 0);
-}
-
 std::vector<u8> Spare(const std::vector<u8>& page, u32 from, u32 n) {
     return std::vector<u8>(page.begin() + 2048 + from, page.begin() + 2048 + from + n);
 }
