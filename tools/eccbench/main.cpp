@@ -15,6 +15,7 @@
 #include "bbm/codes/Checksums.h"
 #include "bbm/codes/Crc32.h"
 #include "bbm/codes/EccGen.h"
+#include "bbm/codes/MonahansEcc.h"
 #include "bbm/codes/NfcSpareCode.h"
 #include "bbm/codes/ReedSolomonCode.h"
 #include "bbm/codes/StmEcc.h"
@@ -91,6 +92,9 @@ const Code kCodes[] = {
      [](const u8* m, u8* c) {
          for (u32 i = 0; i < 512; ++i) c[i] = FcbHammingParity(m[i]);
      }},
+    {"monahans6b", 512, 6, [](const u8* m, u8* c) { ECC_Monahans_6BYTE(m, c, 1); }},
+    {"monahans6bw", 512, 6, [](const u8* m, u8* c) { ECC_Monahans_6BYTE(m, c, 2); }},
+    {"monahans2x3b", 512, 6, ECC_Monahans_2_3BByte},
 };
 
 const Code* Find(const char* name) {
