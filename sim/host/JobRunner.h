@@ -122,7 +122,7 @@ const char* SocketResultName(SocketResult r);
 
 struct JobSocketReport {
     int socket = 0;
-    bool passed = false;  // in a job that ran to its end without a failure of this socket
+    bool passed = false;  // every operation of the job ran on this socket and passed
     std::vector<std::pair<std::string, SocketResult>> results;  // per host operation, in order
     std::vector<JobFailure> failures;
     std::vector<u32> bad_blocks;  // as the module's bad-block lines list them

@@ -61,6 +61,7 @@ private:
     std::string m_config_text;
     std::string m_main_name;
     std::string m_sig_text;
+    int m_fd = -1;  // the module file as it was read and checked
     void* m_handle = nullptr;
     OsPid m_pid = 0;
     QXAlgorithm* m_alg = nullptr;

@@ -93,6 +93,40 @@ TEST(NandprogJob, StopAtTheFirstFailureEndsTheOperation) {
     EXPECT_EQ(program_result, 6);
     // Verify does not run after the host stopped the job's program.
     EXPECT_FALSE(o.doc["modelled_seconds"].contains("verify"));
+    // So no socket passes: the two without a fault did not verify.
+    for (int s : {1, 4}) {
+        const json& sock = *SocketOf(o.doc, s);
+        EXPECT_FALSE(sock["passed"]) << s;
+        EXPECT_EQ(sock["results"]["verify"], "not run") << s;
+    }
+
+    Outcome t = RunNandprog("run " + WriteJob(dir, job) + "", dir);
+    EXPECT_EQ(t.code, 1);
+    std::istringstream table(t.out);
+    std::string line, row1;
+    while (std::getline(table, line))
+        if (line.rfind("1 ", 0) == 0) row1 = line;
+    EXPECT_NE(row1.find("not run"), std::string::npos) << t.out;
+    EXPECT_NE(t.out.find("FAIL: 0 of 4 sockets passed"), std::string::npos) << t.out;
+    EXPECT_NE(t.out.find("socket 1 not passed: verify not run"), std::string::npos) << t.out;
+}
+
+TEST(NandprogJob, SettingsTheModuleNeverReadIsWarnedOf) {
+    TempDir dir;
+    json job = {{"operations", {"idcheck"}},
+                {"settings", {{"Bad block handling type", 1}, {"Error bits alowed in one page", 3}}},
+                {"strings", {{"Serial nmber", "A1"}}},
+                {"sockets", {{"2", json::object()}}},
+                {"fpga", {{"version", 8}, {"revision", 0}}}};
+    const std::string path = WriteJob(dir, job);
+    Outcome o = RunNandprog("run " + path + " --json", dir);
+    ASSERT_EQ(o.code, 0) << o.out << o.err;
+    EXPECT_EQ(o.doc["warnings"], json({"setting \"Error bits alowed in one page\" was never read by the module",
+                                        "string \"Serial nmber\" was never read by the module"}));
+    Outcome t = RunNandprog("run " + path, dir);
+    EXPECT_EQ(t.code, 0);
+    EXPECT_NE(t.out.find("warning: setting \"Error bits alowed in one page\" was never read by the module"),
+              std::string::npos) << t.out;
 }
 
 TEST(NandprogJob, BadBlocksOfEachSocketAreReported) {
