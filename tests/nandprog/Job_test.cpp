@@ -97,7 +97,7 @@ TEST(NandprogJob, StopAtTheFirstFailureEndsTheOperation) {
     for (int s : {1, 4}) {
         const json& sock = *SocketOf(o.doc, s);
         EXPECT_FALSE(sock["passed"]) << s;
-        EXPECT_EQ(sock["results"]["verify"], "not run") << s;
+        EXPECT_EQ(sock["results"].value("verify", ""), "not run") << s;
     }
 
     Outcome t = RunNandprog("run " + WriteJob(dir, job) + "", dir);

@@ -90,7 +90,10 @@ TEST(NandprogModule, WrappedSectionOffsetsAreRefused) {
         sim::WriteModuleFile(dir.File("wrapped.lm"), bad);
         Outcome o = RunNandprog("run " + job + " --json --module " + dir.File("wrapped.lm"), dir);
         EXPECT_EQ(o.code, 2) << o.err.substr(0, 2000);
-        ASSERT_TRUE(o.doc.is_object()) << o.out;
+        if (!o.doc.is_object()) {
+            ADD_FAILURE() << o.out;
+            continue;
+        }
         const std::string text = o.doc["error"]["text"];
         EXPECT_EQ(text.rfind("module " + dir.File("wrapped.lm") + ": ", 0), 0u) << text;
         EXPECT_TRUE(text.find("outside the file") != std::string::npos || text.find("truncated") != std::string::npos)

@@ -69,7 +69,10 @@ TEST(NandprogOutputs, OutputFolderThatCannotBeMadeStopsTheJobBeforeItRuns) {
         job[key] = "/proc/nandprog-no-such-folder";
         Outcome o = RunNandprog("run " + WriteJob(dir, job) + " --json", dir);
         EXPECT_EQ(o.code, 2) << o.out;
-        ASSERT_TRUE(o.doc.is_object()) << o.out;
+        if (!o.doc.is_object()) {
+            ADD_FAILURE() << o.out;
+            continue;
+        }
         EXPECT_EQ(o.doc["operations"], json::array()) << o.out;
         EXPECT_NE(o.doc["error"].dump().find(std::string(key)), std::string::npos) << o.out;
         EXPECT_NE(o.doc["error"].dump().find("/proc/nandprog-no-such-folder"), std::string::npos) << o.out;

@@ -160,7 +160,10 @@ TEST(Nandprog, BadJobFilesExit2NamingTheKeyAndWriteNothing) {
         Outcome o = RunNandprog("run " + path + " --json", dir);
         EXPECT_EQ(o.code, 2) << o.out;
         EXPECT_NE(o.err.find(std::string(c.key) + ": "), std::string::npos) << o.err;
-        ASSERT_TRUE(o.doc.is_object()) << o.out;
+        if (!o.doc.is_object()) {
+            ADD_FAILURE() << o.out;
+            continue;
+        }
         EXPECT_EQ(o.doc["error"]["key"], c.key);
         EXPECT_EQ(o.doc["exit_code"], 2);
         EXPECT_EQ(dir.Listing(), before);
@@ -221,7 +224,10 @@ TEST(Nandprog, DuplicateKeysAndOddNumbersExit2NamingTheKey) {
         EXPECT_EQ(o.code, 2) << o.out;
         EXPECT_NE(o.err.find(dir.File("job.json") + ": " + c.key + ": "), std::string::npos) << o.err;
         EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
-        ASSERT_TRUE(o.doc.is_object()) << o.out;
+        if (!o.doc.is_object()) {
+            ADD_FAILURE() << o.out;
+            continue;
+        }
         EXPECT_EQ(o.doc["error"]["key"], c.key);
     }
 }
@@ -251,7 +257,10 @@ TEST(Nandprog, HostileJobTextsExit2WithAnErrorDocument) {
         EXPECT_EQ(o.code, 2);
         EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err.substr(0, 500);
         EXPECT_LT(o.err.size(), 2000u);
-        ASSERT_TRUE(o.doc.is_object()) << o.out.substr(0, 500);
+        if (!o.doc.is_object()) {
+            ADD_FAILURE() << o.out.substr(0, 500);
+            continue;
+        }
         EXPECT_EQ(o.doc["exit_code"], 2);
     }
     // A path that is not UTF-8 is named with the bytes replaced.
@@ -285,7 +294,10 @@ TEST(Nandprog, JobAndModuleFromRegularFilesOnly) {
         SCOPED_TRACE(c.args);
         Outcome o = RunNandprog(c.args + " --json", dir, "timeout 20 ");
         EXPECT_EQ(o.code, 2);
-        ASSERT_TRUE(o.doc.is_object()) << o.out.substr(0, 500);
+        if (!o.doc.is_object()) {
+            ADD_FAILURE() << o.out.substr(0, 500);
+            continue;
+        }
         EXPECT_NE(o.doc["error"]["text"].get<std::string>().find(c.message), std::string::npos) << o.out;
     }
 }
