@@ -330,6 +330,7 @@ void JobRun::SetUpDevices() {
 void JobRun::SetUpHost() {
     m_fpga.SetVersion(m_spec.fpga_version, m_spec.fpga_revision);
     m_fpga.ConnectHost(m_host);
+    m_host.SetWorkSpace(m_spec.work_space);
     for (const auto& [name, v] : m_spec.settings) m_host.SetValue(name, v);
     for (const auto& [name, s] : m_spec.strings) m_host.SetString(name, s);
     for (const auto& [name, bytes] : m_spec.data) m_host.SetData(name, bytes);

@@ -111,6 +111,39 @@ TEST(NandprogJob, StopAtTheFirstFailureEndsTheOperation) {
     EXPECT_NE(t.out.find("socket 1 not passed: verify not run"), std::string::npos) << t.out;
 }
 
+// "Skip with Partition style" keeps image block 0, 64 pages of 2272 bytes, in the work space.
+TEST(NandprogJob, WorkSpaceIsWhatTheJobGivesTheModule) {
+    struct Case {
+        const char* what;
+        json work_space;  // null: the default
+        int code;
+    } cases[] = {
+        {"a byte short of block 0", 145407, 2},
+        {"block 0 exactly", 145408, 0},
+        {"the default", nullptr, 0},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        json job = {{"operations", {"idcheck"}},
+                    {"settings",
+                     {{"Bad block handling type", "0x78"},
+                      {"SMP Partition Number", 1},
+                      {"SMP Partition 1 Start", 0},
+                      {"SMP Partition 1 End", 6399},
+                      {"SMP Partition 1 Length", 5000}}},
+                    {"sockets", {{"2", json::object()}}},
+                    {"fpga", {{"version", 8}, {"revision", 0}}}};
+        if (!c.work_space.is_null()) job["work_space"] = c.work_space;
+        Outcome o = RunNandprog("run " + WriteJob(dir, job) + " --json", dir);
+        EXPECT_EQ(o.code, c.code) << o.out << o.err;
+        if (c.code == 2) {
+            EXPECT_EQ(o.doc["error"]["code"], 545) << o.out;
+            EXPECT_EQ(o.doc["error"]["text"], "Work space too small for image block 0.") << o.out;
+        }
+    }
+}
+
 TEST(NandprogJob, SettingsTheModuleNeverReadIsWarnedOf) {
     TempDir dir;
     json job = {{"operations", {"idcheck"}},

@@ -140,6 +140,7 @@ const BadJob kBadJobs[] = {
      "save"},
     {"more selection items than sectors", [](json& j, const TempDir&) { j["select"]["0"] = std::vector<int>(2079, 5); },
      "select.0"},
+    {"work space past 256 MiB", [](json& j, const TempDir&) { j["work_space"] = "0x10000001"; }, "work_space"},
     {"17-digit integer", [](json& j, const TempDir&) { j["settings"]["Spare Area"] = "12345678901234567"; },
      "settings.Spare Area"},
     {"empty key", [](json& j, const TempDir&) { j[""] = 1; }, "\"\""},

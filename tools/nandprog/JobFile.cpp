@@ -185,7 +185,7 @@ void JobParser::CheckOutputs(const sim::JobSpec& job_spec) const {
 sim::JobSpec JobParser::Parse(const json& root) {
     Object(root, "");
     OnlyKeys(root, "", {"image", "image_layout", "operations", "settings", "strings", "data", "select", "sockets",
-                        "fpga", "save", "read_to"});
+                        "fpga", "save", "read_to", "work_space"});
     sim::JobSpec job_spec;
     if (!root.contains("operations")) Fail("operations", "missing");
     Operations(root["operations"], job_spec);
@@ -195,6 +195,8 @@ sim::JobSpec JobParser::Parse(const json& root) {
     if (!root.contains("sockets")) Fail("sockets", "missing");
     Sockets(root["sockets"], job_spec);
     if (root.contains("fpga")) Fpga(root["fpga"], job_spec);
+    if (root.contains("work_space"))
+        job_spec.work_space = static_cast<u32>(Int(root["work_space"], "work_space", 0, sim::MAX_JOB_WORK_SPACE));
     if (root.contains("save")) job_spec.save_dir = Folder(root["save"], "save");
     if (root.contains("read_to")) job_spec.read_to_dir = Folder(root["read_to"], "read_to");
     CheckOutputs(job_spec);
