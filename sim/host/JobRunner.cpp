@@ -231,8 +231,8 @@ JobReport JobRun::Run() {
     }
     m_report.started = true;
     // Outputs that cannot be kept are found before the devices are touched.
-    for (const auto& [key, dir] : {std::pair<const char*, const std::string&>{"save", m_spec.save_dir},
-                                   std::pair<const char*, const std::string&>{"read_to", m_spec.read_to_dir}}) {
+    const std::pair<const char*, std::string> outputs[] = {{"save", m_spec.save_dir}, {"read_to", m_spec.read_to_dir}};
+    for (const auto& [key, dir] : outputs) {
         if (dir.empty()) continue;
         try {
             EnsureWritableFolder(dir);

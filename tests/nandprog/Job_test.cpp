@@ -6,6 +6,15 @@ namespace {
 
 using namespace nandprogtest;
 
+// The socket's row of the report's table.
+std::string TableRow(const std::string& out, int socket) {
+    std::istringstream table(out);
+    std::string line, row;
+    while (std::getline(table, line))
+        if (line.rfind(std::to_string(socket) + " ", 0) == 0) row = line;
+    return row;
+}
+
 TEST(NandprogJob, ProgramFailureOnSocket3NamesSocketAndAddress) {
     TempDir dir;
     json job = SmallJob(DataImage(dir, 4), 4);
@@ -34,10 +43,7 @@ TEST(NandprogJob, ProgramFailureOnSocket3NamesSocketAndAddress) {
 
     Outcome t = RunNandprog("run " + path, dir);
     EXPECT_EQ(t.code, 1);
-    std::istringstream table(t.out);
-    std::string line, row3;
-    while (std::getline(table, line))
-        if (line.rfind("3 ", 0) == 0) row3 = line;
+    const std::string row3 = TableRow(t.out, 3);
     EXPECT_NE(row3.find("FAIL"), std::string::npos) << t.out;
     EXPECT_NE(row3.find("program at 0x00002005"), std::string::npos) << t.out;
     EXPECT_NE(t.out.find("socket 3 failed: program at 0x00002005"), std::string::npos) << t.out;
@@ -100,12 +106,9 @@ TEST(NandprogJob, StopAtTheFirstFailureEndsTheOperation) {
         EXPECT_EQ(sock["results"].value("verify", ""), "not run") << s;
     }
 
-    Outcome t = RunNandprog("run " + WriteJob(dir, job) + "", dir);
+    Outcome t = RunNandprog("run " + WriteJob(dir, job), dir);
     EXPECT_EQ(t.code, 1);
-    std::istringstream table(t.out);
-    std::string line, row1;
-    while (std::getline(table, line))
-        if (line.rfind("1 ", 0) == 0) row1 = line;
+    const std::string row1 = TableRow(t.out, 1);
     EXPECT_NE(row1.find("not run"), std::string::npos) << t.out;
     EXPECT_NE(t.out.find("FAIL: 0 of 4 sockets passed"), std::string::npos) << t.out;
     EXPECT_NE(t.out.find("socket 1 not passed: verify not run"), std::string::npos) << t.out;

@@ -248,6 +248,8 @@ TEST(Nandprog, HostileJobTextsExit2WithAnErrorDocument) {
     } cases[] = {
         {"nested 5000 deep", deep, "nested more than"},
         {"a list of 200000 items", long_list, "a list is not an integer"},
+        {"an unterminated string of 500000 bytes", R"({"operations": [")" + std::string(500000, 'a'), "not valid JSON"},
+        {"3000 line ends", std::string(3000, '\n'), "not valid JSON"},
         {"a byte that is not UTF-8", "{\"operations\": [\"idcheck\xFF\"], \"sockets\": {\"1\": {}}}", "not valid JSON"},
     };
     for (const Case& c : cases) {

@@ -24,9 +24,9 @@ namespace fs = std::filesystem;
 
 // What a message quotes of a name or text: at most kQuoteBytes, cut at a character boundary.
 const size_t kQuoteBytes = 64;
-std::string Cut(const std::string& s) {
-    if (s.size() <= kQuoteBytes) return s;
-    size_t n = kQuoteBytes;
+std::string Cut(const std::string& s, size_t max = kQuoteBytes) {
+    if (s.size() <= max) return s;
+    size_t n = max;
     while (n > 0 && (static_cast<u8>(s[n]) & 0xC0) == 0x80) --n;
     return s.substr(0, n) + "...";
 }
@@ -468,7 +468,8 @@ sim::JobSpec ParseJobText(const std::string& text, const std::string& base_dir) 
     try {
         root = json::parse(text, std::ref(checker));
     } catch (const json::exception& e) {
-        Fail(checker.Path(), std::string("not valid JSON: ") + e.what());
+        // The library quotes the whole token it stopped at: cut its message like any quote.
+        Fail(checker.Path(), std::string("not valid JSON: ") + Cut(e.what(), 4 * kQuoteBytes));
     }
     return JobParser(base_dir).Parse(root);
 }
