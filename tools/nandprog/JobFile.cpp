@@ -31,6 +31,9 @@ std::string Cut(const std::string& s, size_t max = kQuoteBytes) {
     return s.substr(0, n) + "...";
 }
 
+// A path as a message quotes it.
+std::string Quoted(const std::string& path) { return "'" + Cut(path, 4 * kQuoteBytes) + "'"; }
+
 // A key's name in a path; the empty name shows as "".
 std::string Name(const std::string& name) { return name.empty() ? "\"\"" : Cut(name); }
 std::string Sub(const std::string& key, const std::string& name) { return key.empty() ? Name(name) : key + "." + Name(name); }
@@ -118,9 +121,9 @@ private:
     std::string ExistingFile(const json& v, const std::string& key) {
         const std::string p = PathOf(v, key);
         std::error_code ec;
-        if (!fs::is_regular_file(p, ec)) Fail(key, "'" + p + "' is not a readable file");
+        if (!fs::is_regular_file(p, ec)) Fail(key, Quoted(p) + " is not a readable file");
         std::ifstream f(p, std::ios::binary);
-        if (!f) Fail(key, "'" + p + "' is not a readable file");
+        if (!f) Fail(key, Quoted(p) + " is not a readable file");
         m_inputs.emplace_back(key, p);
         return p;
     }
@@ -150,15 +153,15 @@ std::string JobParser::Folder(const json& v, const std::string& key) const {
         const fs::file_status st = fs::status(at.empty() ? fs::path(".") : at, ec);
         if (fs::exists(st)) {
             if (!fs::is_directory(st))
-                Fail(key, "'" + p + "' cannot be a folder: '" + (at.empty() ? "." : at.string()) + "' is not a folder");
+                Fail(key, Quoted(p) + " cannot be a folder: " + Quoted(at.empty() ? "." : at.string()) + " is not a folder");
             break;
         }
-        if (at.empty() || at == at.root_path()) Fail(key, "'" + p + "' cannot be created");
+        if (at.empty() || at == at.root_path()) Fail(key, Quoted(p) + " cannot be created");
         at = at.parent_path();
     }
     const std::string dir = at.empty() ? "." : at.string();
     if (access(dir.c_str(), W_OK | X_OK) != 0)
-        Fail(key, "'" + p + "' cannot be written: no write access to '" + dir + "'");
+        Fail(key, Quoted(p) + " cannot be written: no write access to " + Quoted(dir));
     return p;
 }
 
@@ -178,7 +181,7 @@ void JobParser::CheckOutputs(const sim::JobSpec& job_spec) const {
         for (const auto& [in_key, in] : m_inputs) {
             std::error_code ec;
             if (fs::equivalent(out, in, ec))
-                Fail(out_key, "'" + out + "' would overwrite the file of " + in_key + " ('" + in + "')");
+                Fail(out_key, Quoted(out) + " would overwrite the file of " + in_key + " (" + Quoted(in) + ")");
         }
 }
 
@@ -237,7 +240,7 @@ void JobParser::Image(const json& root, sim::JobSpec& job_spec) {
     const u64 size = fs::file_size(path);
     const u64 device = sim::ImageDeviceBytes(layout);
     if (size > device)
-        Fail("image", "'" + path + "' has " + std::to_string(size) + " bytes, more than the device holds in the " +
+        Fail("image", Quoted(path) + " has " + std::to_string(size) + " bytes, more than the device holds in the " +
                           (layout == sim::ImageLayout::Raw ? "raw" : "data") + " layout (" + std::to_string(device) + ")");
     job_spec.image = sim::JobImage::FromFile(path, layout);
 }
@@ -315,12 +318,12 @@ sim::JobSocket JobParser::Socket(const json& v, const std::string& key, int sock
         s.dump = ExistingFile(v["dump"], k);
         const u64 want = u64(G::BLOCKS) * G::PAGES_PER_BLOCK * G::PAGE_BYTES;
         if (fs::file_size(s.dump) != want)
-            Fail(k, "'" + s.dump + "' has " + std::to_string(fs::file_size(s.dump)) + " bytes; a dump has " +
+            Fail(k, Quoted(s.dump) + " has " + std::to_string(fs::file_size(s.dump)) + " bytes; a dump has " +
                         std::to_string(want));
         const std::string otp = fs::path(s.dump).replace_extension(".otp").string();
         std::error_code ec;
         if (fs::exists(otp, ec) && fs::file_size(otp, ec) != u64(G::OTP_PAGES) * G::PAGE_BYTES)
-            Fail(k, "its OTP dump '" + otp + "' has " + std::to_string(fs::file_size(otp, ec)) + " bytes; an OTP dump has " +
+            Fail(k, "its OTP dump " + Quoted(otp) + " has " + std::to_string(fs::file_size(otp, ec)) + " bytes; an OTP dump has " +
                         std::to_string(u64(G::OTP_PAGES) * G::PAGE_BYTES));
         if (fs::exists(otp, ec)) m_inputs.emplace_back(k, otp);
     }
@@ -477,14 +480,14 @@ sim::JobSpec ParseJobText(const std::string& text, const std::string& base_dir) 
 sim::JobSpec ParseJobFile(const std::string& path) {
     // Non-blocking, so that a FIFO does not wait for a writer; only a regular file is read.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) Fail("", "cannot read the job file '" + path + "'");
+    if (fd < 0) Fail("", "cannot read the job file " + Quoted(path));
     struct stat st {};
     std::string text;
     std::string problem;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        problem = "the job file '" + path + "' is not a regular file";
+        problem = "the job file " + Quoted(path) + " is not a regular file";
     } else if (static_cast<u64>(st.st_size) > kMaxJobBytes) {
-        problem = "the job file '" + path + "' has " + std::to_string(st.st_size) + " bytes, more than the " +
+        problem = "the job file " + Quoted(path) + " has " + std::to_string(st.st_size) + " bytes, more than the " +
                   std::to_string(kMaxJobBytes) + " a job file may have";
     } else {
         text.resize(static_cast<size_t>(st.st_size));
@@ -494,7 +497,7 @@ sim::JobSpec ParseJobFile(const std::string& path) {
             if (n <= 0) break;
             got += static_cast<size_t>(n);
         }
-        if (got != text.size()) problem = "read error in the job file '" + path + "'";
+        if (got != text.size()) problem = "read error in the job file " + Quoted(path);
     }
     close(fd);
     if (!problem.empty()) Fail("", problem);
