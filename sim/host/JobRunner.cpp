@@ -14,6 +14,7 @@
 #include "sim/bus/SimBus.h"
 #include "sim/fpga/SimFpga.h"
 #include "sim/host/Loader.h"
+#include "sim/host/OutputFile.h"
 #include "sim/nand/NandPart.h"
 #include "sim/os/DebugConsole.h"
 
@@ -178,6 +179,8 @@ private:
     void Account(const std::string& name, const Mark& before, bool host_error);
     void Collect();
     void SaveDumps();
+    // Warns of every job setting the module never asked for (a misspelt name, say).
+    void WarnUnread();
     u32 VerifyCode() const {
         if (Has(JobOp::Program)) return 10;
         if (Has(JobOp::Read)) return 13;
@@ -227,6 +230,17 @@ JobReport JobRun::Run() {
         return m_report;
     }
     m_report.started = true;
+    // Outputs that cannot be kept are found before the devices are touched.
+    const std::pair<const char*, std::string> outputs[] = {{"save", m_spec.save_dir}, {"read_to", m_spec.read_to_dir}};
+    for (const auto& [key, dir] : outputs) {
+        if (dir.empty()) continue;
+        try {
+            EnsureWritableFolder(dir);
+        } catch (const std::runtime_error& e) {
+            m_report.run_error = std::string(key) + ": " + e.what();
+            return m_report;
+        }
+    }
 
     bool ok = Operation("initialize", AlgorithmTypes::DEV_OP_NONE, JobOp::IdCheck, -1, [&] {
         m_alg->Initialize();
@@ -237,8 +251,12 @@ JobReport JobRun::Run() {
         return 0;
     });
     for (JobOp op : m_spec.operations) {
-        if (!ok) break;
         const char* name = JobOpName(op);
+        if (!ok) {
+            // The job ended before this operation: it ran on no socket.
+            m_results.emplace_back(name, std::vector<SocketResult>(G::SOCKETS, SocketResult::NotRun));
+            continue;
+        }
         switch (op) {
             case JobOp::IdCheck:
                 ok = Operation(name, AlgorithmTypes::DEV_OP_IDCHECK, op, -1, [&] { return m_alg->IDCheck() ? 0 : 1; });
@@ -272,9 +290,25 @@ JobReport JobRun::Run() {
     } catch (const LoadError& e) {
         m_report.warnings.push_back(e.what());
     }
-    SaveDumps();
+    // A job that could not run to its end leaves every dump as it was.
+    if (!m_report.run_error && m_report.host_errors.empty())
+        SaveDumps();
+    else if (!m_spec.save_dir.empty())
+        m_report.warnings.push_back("no dumps saved: the job could not run to its end");
+    WarnUnread();
     Collect();
     return m_report;
+}
+
+void JobRun::WarnUnread() {
+    const std::vector<std::string> reads = m_host.ValueReads();
+    auto warn = [&](const char* what, const std::string& name) {
+        if (std::find(reads.begin(), reads.end(), name) == reads.end())
+            m_report.warnings.push_back(std::string(what) + " \"" + name + "\" was never read by the module");
+    };
+    for (const auto& e : m_spec.settings) warn("setting", e.first);
+    for (const auto& e : m_spec.strings) warn("string", e.first);
+    for (const auto& e : m_spec.data) warn("data setting", e.first);
 }
 
 void JobRun::SetUpDevices() {
@@ -296,6 +330,7 @@ void JobRun::SetUpDevices() {
 void JobRun::SetUpHost() {
     m_fpga.SetVersion(m_spec.fpga_version, m_spec.fpga_revision);
     m_fpga.ConnectHost(m_host);
+    m_host.SetWorkSpace(m_spec.work_space);
     for (const auto& [name, v] : m_spec.settings) m_host.SetValue(name, v);
     for (const auto& [name, s] : m_spec.strings) m_host.SetString(name, s);
     for (const auto& [name, bytes] : m_spec.data) m_host.SetData(name, bytes);
@@ -446,22 +481,23 @@ int JobRun::ReadPasses() {
     if (m_spec.read_to_dir.empty()) sockets.resize(1);
     const ImageLayout layout = m_image ? m_image->layout : ImageLayout::Raw;
     for (int socket : sockets) {
-        std::fstream out;
+        // Each read-back file replaces its old one only once its pass has ended.
+        std::unique_ptr<OutputFile> out;
         if (!m_spec.read_to_dir.empty()) {
             std::filesystem::create_directories(m_spec.read_to_dir);
-            const std::string path = m_spec.read_to_dir + "/socket-" + std::to_string(socket) + ".bin";
-            out.open(path, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc);
-            if (!out) throw std::runtime_error("cannot write " + path);
+            out = std::make_unique<OutputFile>(m_spec.read_to_dir + "/socket-" + std::to_string(socket) + ".bin");
         }
         SelectReadSocket(socket);
+        int r = 0;
         for (const Window& w : Windows()) {
             std::vector<u8> buf = WindowBytes(w, false);
             ImagePageInfo info = WindowInfo(w, buf, false);
-            int r = m_alg->Read(info);
-            if (out.is_open()) WriteReadBack(out, layout, SectorOffset(w.first), buf);
-            if (r != 0) return r;
+            r = m_alg->Read(info);
+            if (out) WriteReadBack(out->Stream(), layout, SectorOffset(w.first), buf);
+            if (r != 0) break;
         }
-        if (out.is_open() && !out.flush()) throw std::runtime_error("write error in " + m_spec.read_to_dir);
+        if (out) out->Commit();
+        if (r != 0) return r;
     }
     return 0;
 }
@@ -480,7 +516,11 @@ void JobRun::Collect() {
                 r.failures.push_back(JobFailure{records[i].op, records[i].address, records[i].value, m_failure_ops[i]});
         for (const auto& [socket, blocks] : bad)
             if (socket == s) r.bad_blocks = blocks;
-        r.passed = r.failures.empty() && m_host.SocketState(s) == 1 && m_report.host_errors.empty() && !m_report.run_error;
+        // Passed: every operation of the job ran on the socket and passed.
+        const bool all_passed = std::all_of(r.results.begin(), r.results.end(),
+                                            [](const auto& e) { return e.second == SocketResult::Pass; });
+        r.passed = all_passed && r.failures.empty() && m_host.SocketState(s) == 1 && m_report.host_errors.empty() &&
+                   !m_report.run_error;
         m_report.sockets.push_back(r);
     }
 }
@@ -530,7 +570,7 @@ const char* DevOpName(AlgorithmTypes::DEV_OP_E op) {
 
 const char* SocketResultName(SocketResult r) {
     switch (r) {
-        case SocketResult::NotRun: return "-";
+        case SocketResult::NotRun: return "not run";
         case SocketResult::Pass: return "pass";
         case SocketResult::Fail: return "FAIL";
         case SocketResult::Out: return "out";

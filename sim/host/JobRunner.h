@@ -63,6 +63,9 @@ struct JobImage {
     static JobImage FromFile(const std::string& path, ImageLayout layout);  // throws std::runtime_error
 };
 
+// The largest work space a job may ask for.
+constexpr u32 MAX_JOB_WORK_SPACE = 256u << 20;
+
 struct JobFault {
     enum class Kind { ProgramFail, EraseFail, BitFlips, GrowsBad, StuckBusy, WrongId, Empty };
     enum class BusyOp { Program, Erase, Read };
@@ -105,6 +108,7 @@ struct JobSpec {
     std::string save_dir;            // socket-N.nand and socket-N.otp after the job
     std::string read_to_dir;         // socket-N.bin, in the image's layout
     u32 window_blocks = 64;          // host sectors per window
+    u32 work_space = 32u << 20;      // bytes of the host's work space (WorkSpaceGet)
     // Blocks done of blocks to do while an operation runs (counted at the module's
     // once-per-block stop check), and once more when it has ended.
     std::function<void(const JobProgress&)> progress;
@@ -122,7 +126,7 @@ const char* SocketResultName(SocketResult r);
 
 struct JobSocketReport {
     int socket = 0;
-    bool passed = false;  // in a job that ran to its end without a failure of this socket
+    bool passed = false;  // every operation of the job ran on this socket and passed
     std::vector<std::pair<std::string, SocketResult>> results;  // per host operation, in order
     std::vector<JobFailure> failures;
     std::vector<u32> bad_blocks;  // as the module's bad-block lines list them

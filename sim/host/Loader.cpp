@@ -1,5 +1,7 @@
 #include "sim/host/Loader.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -67,9 +69,14 @@ bool IsUpperHex(const std::string& s) {
 
 Loader::Loader(const std::string& path, const std::string& identity, u32 timeout_ms)
     : m_path(path), m_timeout_ms(timeout_ms) {
-    std::vector<u8> file = Checked([&] { return ReadModuleFile(path); });
-    CheckConfiguration(file, identity);
-    CheckSignature(file);
+    std::vector<u8> file = Checked([&] { return ReadModuleFile(path, &m_fd); });
+    try {
+        CheckConfiguration(file, identity);
+        CheckSignature(file);
+    } catch (...) {
+        close(m_fd);
+        throw;
+    }
 }
 
 Loader::~Loader() {
@@ -78,6 +85,7 @@ Loader::~Loader() {
     } catch (...) {
         // Unload has ended the process and closed the module whatever the destroy did.
     }
+    if (m_fd >= 0) close(m_fd);
 }
 
 void Loader::Fail(const std::string& why) const { throw LoadError("module " + m_path + ": " + why); }
@@ -137,7 +145,10 @@ QXAlgorithm* Loader::Start(FlashProgAPI* host) {
 #if NANDALG_LINKED_MODULE
     entry = &lm_alg_main;
 #else
-    m_handle = dlopen(m_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // The file checked, through its open descriptor: no library path search, no other
+    // file of the same name.
+    const std::string checked = "/proc/self/fd/" + std::to_string(m_fd);
+    m_handle = dlopen(checked.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (m_handle == nullptr) Fail(std::string("cannot be opened: ") + dlerror());
     entry = reinterpret_cast<void (*)()>(dlsym(m_handle, "lm_alg_main"));
     if (entry == nullptr) Fail("has no lm_alg_main");

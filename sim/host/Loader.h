@@ -2,8 +2,9 @@
 // start its main process, hand over the host API with the start signal and receive the
 // algorithm, and at the end ask the module to destroy it.
 //
-// Natively the module file is a shared object, opened with dlopen; the module's platform
-// symbols (bus, OS services) resolve against the loading program, which exports them.
+// Natively the module file is a shared object, opened with dlopen through the descriptor
+// it was read and checked from (no library path search); the module's platform symbols
+// (bus, OS services) resolve against the loading program, which exports them.
 // On the static target there is no dynamic loading: the loader reads and checks the
 // module file's records the same way and starts the module linked into the program.
 #pragma once
@@ -61,6 +62,7 @@ private:
     std::string m_config_text;
     std::string m_main_name;
     std::string m_sig_text;
+    int m_fd = -1;  // the module file as it was read and checked
     void* m_handle = nullptr;
     OsPid m_pid = 0;
     QXAlgorithm* m_alg = nullptr;

@@ -1,5 +1,11 @@
 #include "sim/host/ModuleFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -16,6 +22,15 @@ namespace {
 const char* const kSigSection = ".algo_sig";
 const char kSigKey[] = "Signature=";
 
+// off + size <= limit, without the sum wrapping.
+bool Within(u64 off, u64 size, u64 limit) { return off <= limit && size <= limit - off; }
+
+// a + b, or LoadError when it wraps.
+u64 Add(u64 a, u64 b) {
+    if (a > ~u64(0) - b) throw LoadError("ELF file truncated");
+    return a + b;
+}
+
 // Reads little- or big-endian words from the file, bounds-checked.
 class ElfReader {
 public:
@@ -28,7 +43,7 @@ public:
     }
     bool Is64() const { return m_64; }
     u64 Get(u64 off, int bytes) const {
-        if (off + bytes > m_f.size()) throw LoadError("ELF file truncated");
+        if (!Within(off, static_cast<u64>(bytes), m_f.size())) throw LoadError("ELF file truncated");
         u64 v = 0;
         for (int i = 0; i < bytes; ++i) {
             u64 b = m_f[off + (m_be ? i : bytes - 1 - i)];
@@ -56,10 +71,34 @@ std::string Hex(const u8* p, int n) {
 
 }  // namespace
 
-std::vector<u8> ReadModuleFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw LoadError("cannot read " + path);
-    return std::vector<u8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+std::vector<u8> ReadModuleFile(const std::string& path, int* keep_fd) {
+    // Non-blocking, so that a FIFO does not wait for a writer; only a regular file is read.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw LoadError("cannot read " + path + ": " + std::strerror(errno));
+    std::vector<u8> bytes;
+    std::string problem;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        problem = path + " is not a regular file";
+    } else if (static_cast<u64>(st.st_size) > MAX_MODULE_BYTES) {
+        problem = path + " has " + std::to_string(st.st_size) + " bytes, more than the " +
+                  std::to_string(MAX_MODULE_BYTES) + " a module file may have";
+    } else {
+        bytes.resize(static_cast<size_t>(st.st_size));
+        size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        if (got != bytes.size()) problem = "read error in " + path;
+    }
+    if (!problem.empty() || keep_fd == nullptr)
+        close(fd);
+    else
+        *keep_fd = fd;
+    if (!problem.empty()) throw LoadError(problem);
+    return bytes;
 }
 
 void WriteModuleFile(const std::string& path, const std::vector<u8>& bytes) {
@@ -76,21 +115,23 @@ std::vector<ElfSection> ElfSections(const std::vector<u8>& file) {
     u64 shnum = r.Get(w64 ? 0x3C : 0x30, 2);
     u64 shstrndx = r.Get(w64 ? 0x3E : 0x32, 2);
     if (shnum == 0 || shstrndx >= shnum) throw LoadError("ELF file has no section names");
-    auto header = [&](u64 i) { return shoff + i * shentsize; };
+    // shnum and shentsize are 16-bit: the product cannot wrap, the sum is checked.
+    auto header = [&](u64 i) { return Add(shoff, i * shentsize); };
     // sh_offset and sh_size follow sh_name, sh_type, sh_flags and sh_addr.
-    auto offset = [&](u64 i) { return r.Word(header(i) + (w64 ? 24 : 16)); };
-    auto size = [&](u64 i) { return r.Word(header(i) + (w64 ? 32 : 20)); };
+    auto offset = [&](u64 i) { return r.Word(Add(header(i), w64 ? 24 : 16)); };
+    auto size = [&](u64 i) { return r.Word(Add(header(i), w64 ? 32 : 20)); };
     u64 names = offset(shstrndx);
     u64 names_size = size(shstrndx);
+    if (!Within(names, names_size, file.size())) throw LoadError("ELF section names lie outside the file");
     std::vector<ElfSection> out;
     for (u64 i = 0; i < shnum; ++i) {
         u64 name_off = r.Get(header(i), 4);
         std::string name;
-        for (u64 p = names + name_off; p < names + names_size && r.Get(p, 1) != 0; ++p) name += static_cast<char>(r.Get(p, 1));
-        u64 type = r.Get(header(i) + 4, 4);
+        for (u64 p = name_off; p < names_size && r.Get(names + p, 1) != 0; ++p) name += static_cast<char>(r.Get(names + p, 1));
+        u64 type = r.Get(Add(header(i), 4), 4);
         const u64 SHT_NOBITS = 8;
         ElfSection s{name, offset(i), type == SHT_NOBITS ? 0 : size(i)};
-        if (s.offset + s.size > file.size()) throw LoadError("ELF section " + name + " lies outside the file");
+        if (!Within(s.offset, s.size, file.size())) throw LoadError("ELF section " + name + " lies outside the file");
         out.push_back(s);
     }
     return out;

@@ -20,7 +20,11 @@ struct ElfSection {
     u64 size;
 };
 
-std::vector<u8> ReadModuleFile(const std::string& path);
+// A module file is read only from a regular file of at most this size.
+const u64 MAX_MODULE_BYTES = u64(256) << 20;
+// The file's bytes; with keep_fd, the file stays open there (the caller closes it), so
+// that exactly the file read can be opened again.
+std::vector<u8> ReadModuleFile(const std::string& path, int* keep_fd = nullptr);
 void WriteModuleFile(const std::string& path, const std::vector<u8>& bytes);
 
 // Sections of an ELF file of either word size and byte order.

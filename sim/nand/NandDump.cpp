@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "sim/host/OutputFile.h"
 #include "sim/nand/NandPart.h"
 
 namespace sim {
@@ -28,16 +29,21 @@ Area OtpArea(const NandGeometry& g) {
             std::to_string(g.otp_pages) + " OTP pages x " + std::to_string(g.PageBytes()) + " bytes"};
 }
 
+// Written beside the old file and renamed over it: a failed save leaves the old one whole
+// (it may be the only copy of a device).
 void SaveArea(const PageStore& store, const Area& a, const std::string& path) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (!f) throw NandDumpError("cannot write " + std::string(a.what) + " '" + path + "'");
-    std::vector<u8> page(store.PageBytes());
-    for (u32 r = a.first_row; r < a.first_row + a.rows && f; ++r) {
-        store.Read(r, page.data());
-        f.write(reinterpret_cast<const char*>(page.data()), static_cast<std::streamsize>(page.size()));
+    try {
+        OutputFile out(path);
+        std::fstream& f = out.Stream();
+        std::vector<u8> page(store.PageBytes());
+        for (u32 r = a.first_row; r < a.first_row + a.rows && f; ++r) {
+            store.Read(r, page.data());
+            f.write(reinterpret_cast<const char*>(page.data()), static_cast<std::streamsize>(page.size()));
+        }
+        out.Commit();
+    } catch (const std::runtime_error& e) {
+        throw NandDumpError("cannot save " + std::string(a.what) + " '" + path + "': " + e.what());
     }
-    f.close();
-    if (!f) throw NandDumpError("write error on " + std::string(a.what) + " '" + path + "'");
 }
 
 // Loads the file into a copy of the store; the device's own store is untouched until every

@@ -6,6 +6,15 @@ namespace {
 
 using namespace nandprogtest;
 
+// The socket's row of the report's table.
+std::string TableRow(const std::string& out, int socket) {
+    std::istringstream table(out);
+    std::string line, row;
+    while (std::getline(table, line))
+        if (line.rfind(std::to_string(socket) + " ", 0) == 0) row = line;
+    return row;
+}
+
 TEST(NandprogJob, ProgramFailureOnSocket3NamesSocketAndAddress) {
     TempDir dir;
     json job = SmallJob(DataImage(dir, 4), 4);
@@ -34,10 +43,7 @@ TEST(NandprogJob, ProgramFailureOnSocket3NamesSocketAndAddress) {
 
     Outcome t = RunNandprog("run " + path, dir);
     EXPECT_EQ(t.code, 1);
-    std::istringstream table(t.out);
-    std::string line, row3;
-    while (std::getline(table, line))
-        if (line.rfind("3 ", 0) == 0) row3 = line;
+    const std::string row3 = TableRow(t.out, 3);
     EXPECT_NE(row3.find("FAIL"), std::string::npos) << t.out;
     EXPECT_NE(row3.find("program at 0x00002005"), std::string::npos) << t.out;
     EXPECT_NE(t.out.find("socket 3 failed: program at 0x00002005"), std::string::npos) << t.out;
@@ -93,6 +99,70 @@ TEST(NandprogJob, StopAtTheFirstFailureEndsTheOperation) {
     EXPECT_EQ(program_result, 6);
     // Verify does not run after the host stopped the job's program.
     EXPECT_FALSE(o.doc["modelled_seconds"].contains("verify"));
+    // So no socket passes: the two without a fault did not verify.
+    for (int s : {1, 4}) {
+        const json& sock = *SocketOf(o.doc, s);
+        EXPECT_FALSE(sock["passed"]) << s;
+        EXPECT_EQ(sock["results"].value("verify", ""), "not run") << s;
+    }
+
+    Outcome t = RunNandprog("run " + WriteJob(dir, job), dir);
+    EXPECT_EQ(t.code, 1);
+    const std::string row1 = TableRow(t.out, 1);
+    EXPECT_NE(row1.find("not run"), std::string::npos) << t.out;
+    EXPECT_NE(t.out.find("FAIL: 0 of 4 sockets passed"), std::string::npos) << t.out;
+    EXPECT_NE(t.out.find("socket 1 not passed: verify not run"), std::string::npos) << t.out;
+}
+
+// "Skip with Partition style" keeps image block 0, 64 pages of 2272 bytes, in the work space.
+TEST(NandprogJob, WorkSpaceIsWhatTheJobGivesTheModule) {
+    struct Case {
+        const char* what;
+        json work_space;  // null: the default
+        int code;
+    } cases[] = {
+        {"a byte short of block 0", 145407, 2},
+        {"block 0 exactly", 145408, 0},
+        {"the default", nullptr, 0},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        json job = {{"operations", {"idcheck"}},
+                    {"settings",
+                     {{"Bad block handling type", "0x78"},
+                      {"SMP Partition Number", 1},
+                      {"SMP Partition 1 Start", 0},
+                      {"SMP Partition 1 End", 6399},
+                      {"SMP Partition 1 Length", 5000}}},
+                    {"sockets", {{"2", json::object()}}},
+                    {"fpga", {{"version", 8}, {"revision", 0}}}};
+        if (!c.work_space.is_null()) job["work_space"] = c.work_space;
+        Outcome o = RunNandprog("run " + WriteJob(dir, job) + " --json", dir);
+        EXPECT_EQ(o.code, c.code) << o.out << o.err;
+        if (c.code == 2) {
+            EXPECT_EQ(o.doc["error"]["code"], 545) << o.out;
+            EXPECT_EQ(o.doc["error"]["text"], "Work space too small for image block 0.") << o.out;
+        }
+    }
+}
+
+TEST(NandprogJob, SettingsTheModuleNeverReadIsWarnedOf) {
+    TempDir dir;
+    json job = {{"operations", {"idcheck"}},
+                {"settings", {{"Bad block handling type", 1}, {"Error bits alowed in one page", 3}}},
+                {"strings", {{"Serial nmber", "A1"}}},
+                {"sockets", {{"2", json::object()}}},
+                {"fpga", {{"version", 8}, {"revision", 0}}}};
+    const std::string path = WriteJob(dir, job);
+    Outcome o = RunNandprog("run " + path + " --json", dir);
+    ASSERT_EQ(o.code, 0) << o.out << o.err;
+    EXPECT_EQ(o.doc["warnings"], json({"setting \"Error bits alowed in one page\" was never read by the module",
+                                        "string \"Serial nmber\" was never read by the module"}));
+    Outcome t = RunNandprog("run " + path, dir);
+    EXPECT_EQ(t.code, 0);
+    EXPECT_NE(t.out.find("warning: setting \"Error bits alowed in one page\" was never read by the module"),
+              std::string::npos) << t.out;
 }
 
 TEST(NandprogJob, BadBlocksOfEachSocketAreReported) {

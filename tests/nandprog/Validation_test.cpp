@@ -1,5 +1,7 @@
 // Commands and job files that cannot run: exit code 2, a message naming the key, and
 // nothing written.
+#include <sys/stat.h>
+
 #include <functional>
 
 #include "bbm/BadBlockMgr.h"
@@ -100,6 +102,49 @@ const BadJob kBadJobs[] = {
      },
      "save"},
     {"read_to not a string", [](json& j, const TempDir&) { j["read_to"] = 1; }, "read_to"},
+    {"save under a file",
+     [](json& j, const TempDir& d) {
+         WriteFile(d.File("plain"), "x");
+         j["save"] = "plain/sub";
+     },
+     "save"},
+    {"read_to over the image",
+     [](json& j, const TempDir& d) {
+         fs::create_directory(d.File("back"));
+         WriteFile(d.File("back/socket-2.bin"), "image bytes");
+         j["image"] = "back/socket-2.bin";
+     },
+     "read_to"},
+    {"image a link to a read-back file",
+     [](json& j, const TempDir& d) {
+         fs::create_directory(d.File("back"));
+         WriteFile(d.File("back/socket-3.bin"), "image bytes");
+         fs::create_symlink(d.File("back/socket-3.bin"), d.File("linked.bin"));
+         j["image"] = "linked.bin";
+     },
+     "read_to"},
+    {"save over the dump it loads",
+     [](json& j, const TempDir& d) {
+         fs::create_directory(d.File("out"));
+         std::ofstream(d.File("out/socket-2.nand")).close();
+         fs::resize_file(d.File("out/socket-2.nand"), u64(2048) * 64 * 2272);
+         j["sockets"]["2"]["dump"] = "./out/../out/socket-2.nand";
+     },
+     "save"},
+    {"save over a data file",
+     [](json& j, const TempDir& d) {
+         fs::create_directory(d.File("out"));
+         WriteFile(d.File("out/socket-3.otp"), "table");
+         j["data"]["Table"] = "out/socket-3.otp";
+     },
+     "save"},
+    {"more selection items than sectors", [](json& j, const TempDir&) { j["select"]["0"] = std::vector<int>(2079, 5); },
+     "select.0"},
+    {"work space past 256 MiB", [](json& j, const TempDir&) { j["work_space"] = "0x10000001"; }, "work_space"},
+    {"17-digit integer", [](json& j, const TempDir&) { j["settings"]["Spare Area"] = "12345678901234567"; },
+     "settings.Spare Area"},
+    {"empty key", [](json& j, const TempDir&) { j[""] = 1; }, "\"\""},
+    {"empty key in a socket", [](json& j, const TempDir&) { j["sockets"]["2"][""] = 1; }, "sockets.2.\"\""},
 };
 
 TEST(Nandprog, BadJobFilesExit2NamingTheKeyAndWriteNothing) {
@@ -116,10 +161,157 @@ TEST(Nandprog, BadJobFilesExit2NamingTheKeyAndWriteNothing) {
         Outcome o = RunNandprog("run " + path + " --json", dir);
         EXPECT_EQ(o.code, 2) << o.out;
         EXPECT_NE(o.err.find(std::string(c.key) + ": "), std::string::npos) << o.err;
-        ASSERT_TRUE(o.doc.is_object()) << o.out;
+        if (!o.doc.is_object()) {
+            ADD_FAILURE() << o.out;
+            continue;
+        }
         EXPECT_EQ(o.doc["error"]["key"], c.key);
         EXPECT_EQ(o.doc["exit_code"], 2);
         EXPECT_EQ(dir.Listing(), before);
+    }
+}
+
+// The message says what is wrong, not only which key.
+TEST(Nandprog, BadValuesAreDescribed) {
+    struct Case {
+        const char* what;
+        std::function<void(json& job)> edit;
+        std::string text;
+    } cases[] = {
+        {"17 digits are out of range, not a non-integer",
+         [](json& j) { j["settings"]["Spare Area"] = "12345678901234567"; },
+         "settings.Spare Area: \"12345678901234567\" is out of range 0-4294967295"},
+        {"an empty key is named", [](json& j) { j[""] = 1; }, "\"\": unknown key \"\""},
+        {"a long string is cut", [](json& j) { j["image_layout"] = std::string(100000, 'r'); },
+         "image_layout: \"" + std::string(64, 'r') + "...\" is neither"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        json job = {{"operations", {"idcheck"}}, {"sockets", {{"2", json::object()}}}};
+        c.edit(job);
+        Outcome o = RunNandprog("run " + WriteJob(dir, job) + " --json", dir);
+        EXPECT_EQ(o.code, 2);
+        EXPECT_NE(o.err.find(c.text), std::string::npos) << o.err.substr(0, 500);
+    }
+}
+
+// Job texts the JSON library reads in its own way: each refused, naming the file and the key.
+TEST(Nandprog, DuplicateKeysAndOddNumbersExit2NamingTheKey) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* key;
+        const char* message;
+    } cases[] = {
+        {"a socket given twice drops no fault list",
+         R"({"operations": ["idcheck"], "sockets": {"1": {"faults": [{"kind": "wrong_id"}]}, "1": {}}})", "sockets.1",
+         "is given twice"},
+        {"operations twice", R"({"operations": ["idcheck"], "sockets": {"1": {}}, "operations": ["erase"]})",
+         "operations", "is given twice"},
+        {"image twice", R"({"image": "a.bin", "operations": ["idcheck"], "image": "b.bin", "sockets": {"1": {}}})",
+         "image", "is given twice"},
+        {"deep in a list",
+         R"({"operations": ["idcheck"], "sockets": {"1": {"faults": [{"kind": "wrong_id"}, {"kind": "erase_fail", "block": 1, "block": 2}]}}})",
+         "sockets.1.faults[1].block", "is given twice"},
+        {"a number past the double range", R"({"operations": ["idcheck"], "settings": {"Spare Area": 1e400}, "sockets": {"1": {}}})",
+         "settings.Spare Area", "not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        WriteFile(dir.File("job.json"), c.text);
+        Outcome o = RunNandprog("run " + dir.File("job.json") + " --json", dir);
+        EXPECT_EQ(o.code, 2) << o.out;
+        EXPECT_NE(o.err.find(dir.File("job.json") + ": " + c.key + ": "), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+        if (!o.doc.is_object()) {
+            ADD_FAILURE() << o.out;
+            continue;
+        }
+        EXPECT_EQ(o.doc["error"]["key"], c.key);
+    }
+}
+
+// Input that once crashed the front end or made it quote megabytes: exit 2 with an error
+// document of bounded size.
+TEST(Nandprog, HostileJobTextsExit2WithAnErrorDocument) {
+    std::string deep = R"({"operations": ["idcheck"], "sockets": {"1": {}}, "settings": {"Spare Area": )";
+    deep += std::string(5000, '[') + std::string(5000, ']') + "}}";
+    std::string long_list = R"({"operations": ["idcheck"], "sockets": {"1": {}}, "settings": {"Spare Area": [)";
+    for (int i = 0; i < 200000; ++i) long_list += i ? ",0" : "0";
+    long_list += "]}}";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"nested 5000 deep", deep, "nested more than"},
+        {"a list of 200000 items", long_list, "a list is not an integer"},
+        {"an unterminated string of 500000 bytes", R"({"operations": [")" + std::string(500000, 'a'), "not valid JSON"},
+        {"3000 line ends", std::string(3000, '\n'), "not valid JSON"},
+        {"a byte that is not UTF-8", "{\"operations\": [\"idcheck\xFF\"], \"sockets\": {\"1\": {}}}", "not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        WriteFile(dir.File("job.json"), c.text);
+        Outcome o = RunNandprog("run " + dir.File("job.json") + " --json", dir);
+        EXPECT_EQ(o.code, 2);
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err.substr(0, 500);
+        EXPECT_LT(o.err.size(), 2000u);
+        if (!o.doc.is_object()) {
+            ADD_FAILURE() << o.out.substr(0, 500);
+            continue;
+        }
+        EXPECT_EQ(o.doc["exit_code"], 2);
+    }
+    // A path that is not UTF-8 is named with the bytes replaced.
+    TempDir dir;
+    Outcome o = RunNandprog("run '" + dir.File("job\xFF.json") + "' --json", dir);
+    EXPECT_EQ(o.code, 2);
+    ASSERT_TRUE(o.doc.is_object()) << o.out;
+    EXPECT_NE(o.doc["error"]["text"].get<std::string>().find("job\xEF\xBF\xBD.json"), std::string::npos) << o.out;
+}
+
+// The job file and the module are read only from regular files of bounded size; the
+// rest is refused at once, without waiting or reading without end.
+TEST(Nandprog, JobAndModuleFromRegularFilesOnly) {
+    TempDir dir;
+    const std::string job = WriteJob(dir, {{"operations", {"idcheck"}}, {"sockets", {{"1", json::object()}}}});
+    ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
+    WriteFile(dir.File("big.json"), "{" + std::string(1100000, ' ') + "}");
+    struct Case {
+        std::string args;
+        std::string message;
+    } cases[] = {
+        {"run /dev/zero", "the job file '/dev/zero' is not a regular file"},
+        {"run " + dir.File("fifo"), "the job file '" + dir.File("fifo") + "' is not a regular file"},
+        {"run " + dir.path, "the job file '" + dir.path + "' is not a regular file"},
+        {"run " + dir.File("big.json"), "has 1100002 bytes, more than the 1048576 a job file may have"},
+        {"run " + job + " --module /dev/zero", "module /dev/zero: /dev/zero is not a regular file"},
+        {"run " + job + " --module " + dir.File("fifo"), "is not a regular file"},
+        {"run " + job + " --module " + dir.path, "module " + dir.path + ": " + dir.path + " is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Outcome o = RunNandprog(c.args + " --json", dir, "timeout 20 ");
+        EXPECT_EQ(o.code, 2);
+        if (!o.doc.is_object()) {
+            ADD_FAILURE() << o.out.substr(0, 500);
+            continue;
+        }
+        EXPECT_NE(o.doc["error"]["text"].get<std::string>().find(c.message), std::string::npos) << o.out;
+    }
+}
+
+TEST(Nandprog, HelpPrintsTheUsageAndExits0) {
+    TempDir dir;
+    for (const char* args : {"--help", "-h", "run job.json --help"}) {
+        Outcome o = RunNandprog(args, dir);
+        EXPECT_EQ(o.code, 0) << args;
+        EXPECT_EQ(o.out.rfind("usage: nandprog schemes\n", 0), 0u) << args << ": " << o.out;
+        EXPECT_EQ(o.err, "") << args;
     }
 }
 

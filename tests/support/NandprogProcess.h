@@ -77,9 +77,10 @@ inline std::string WriteJob(const TempDir& dir, const json& job, const std::stri
     return dir.File(name);
 }
 
-inline Outcome RunNandprog(const std::string& args, const TempDir& dir) {
+// prefix: shell words before the program (a "cd X &&", environment settings, limits).
+inline Outcome RunNandprog(const std::string& args, const TempDir& dir, const std::string& prefix = "") {
     const std::string err = dir.File("stderr.txt");
-    const std::string cmd = Binary() + " " + args + " 2>" + err;
+    const std::string cmd = prefix + Binary() + " " + args + " 2>" + err;
     Outcome o;
     FILE* p = popen(cmd.c_str(), "r");
     if (p == nullptr) return o;

@@ -21,12 +21,21 @@ std::string Line(std::string s) {
     return s;
 }
 
+// The first operation of the job that did not run on the socket, if any.
+const std::string* FirstNotRun(const sim::JobSocketReport& s) {
+    for (const auto& [name, r] : s.results)
+        if (r == sim::SocketResult::NotRun) return &name;
+    return nullptr;
+}
+
 std::string FirstFailure(const sim::JobSocketReport& s, bool job_ended) {
     if (!s.failures.empty()) {
         const sim::JobFailure& f = s.failures.front();
         return std::string(sim::DevOpName(f.op)) + " at " + Hex(f.address, 8) + " (" + f.during + ")";
     }
-    return s.passed || !job_ended ? "-" : "taken out of the job";
+    if (s.passed || !job_ended) return "-";
+    if (const std::string* op = FirstNotRun(s)) return *op + " not run";
+    return "taken out of the job";
 }
 
 std::string BlockList(const std::vector<u32>& blocks) {
@@ -99,7 +108,9 @@ void PrintReport(const sim::JobReport& report, std::ostream& out) {
     out << (report.ExitCode() == 0 ? "PASS" : "FAIL") << ": " << passed << " of " << report.sockets.size()
         << " sockets passed";
     for (const sim::JobSocketReport& s : report.sockets)
-        if (!s.passed) out << "; socket " << s.socket << " failed: " << FirstFailure(s, true);
+        if (!s.passed)
+            out << "; socket " << s.socket << (s.failures.empty() && FirstNotRun(s) ? " not passed: " : " failed: ")
+                << FirstFailure(s, true);
     out << "\n";
 }
 

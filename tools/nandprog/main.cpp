@@ -3,6 +3,7 @@
 //   nandprog schemes                         the registered schemes: 0xID<TAB>name
 //   nandprog run JOB [--json] [--module M]   the job described by the JSON file JOB
 //   nandprog demo [--json] [--module M]      a built-in job on four sockets
+//   nandprog --help                          this usage, on standard output
 // Exit code: 0 every socket passed, 1 a socket failed, 2 the job could not run.
 #include <unistd.h>
 
@@ -23,7 +24,12 @@ namespace {
 const char* const kUsage =
     "usage: nandprog schemes\n"
     "       nandprog run JOB [--json] [--module FILE]\n"
-    "       nandprog demo [--json] [--module FILE]\n";
+    "       nandprog demo [--json] [--module FILE]\n"
+    "       nandprog --help\n";
+
+// Reports are JSON of names and texts from files and paths: bytes that are not UTF-8 are
+// replaced, so that any report can be written.
+std::string Dump(const nlohmann::json& doc) { return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace); }
 
 // The module file beside this program unless --module names one.
 std::string DefaultModule() {
@@ -61,7 +67,7 @@ private:
 
 int Fail(bool json, const std::string& file, const std::string& key, const std::string& text) {
     std::cerr << "nandprog: " << (file.empty() ? "" : file + ": ") << (key.empty() ? "" : key + ": ") << text << "\n";
-    if (json) std::cout << nandprog::ErrorJson(key, text).dump(2) << "\n";
+    if (json) std::cout << Dump(nandprog::ErrorJson(key, text)) << "\n";
     return 2;
 }
 
@@ -72,7 +78,7 @@ int Run(sim::JobSpec job_spec, const std::string& module, bool json) {
     sim::JobReport report = sim::RunJob(job_spec);
     for (const std::string& w : report.warnings) std::cerr << "nandprog: warning: " << w << "\n";
     if (json)
-        std::cout << nandprog::ReportJson(report).dump(2) << "\n";
+        std::cout << Dump(nandprog::ReportJson(report)) << "\n";
     else
         nandprog::PrintReport(report, std::cout);
     return report.ExitCode();
@@ -86,7 +92,10 @@ int main(int argc, char** argv) {
     std::string module = DefaultModule();
     std::vector<std::string> words;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--json") {
+        if (args[i] == "--help" || args[i] == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else if (args[i] == "--json") {
             json = true;
         } else if (args[i] == "--module" && i + 1 < args.size()) {
             module = args[++i];
