@@ -31,7 +31,7 @@ HostError::HostError(u32 c, u16 l, std::string f, const char* t)
 
 SimHost::SimHost() {
     for (int i = 0; i < static_cast<int>(SimLayout::REG_COUNT); ++i) m_reg_addr[i] = SimLayout::RegAddr(i);
-    m_workspace.assign(1u << 20, 0);
+    SetWorkSpace(1u << 20);
 }
 
 SimHost::~SimHost() {
@@ -251,8 +251,8 @@ int SimHost::SocketStateGet(u16 socket) {
 }
 
 u32 SimHost::WorkSpaceGet(void** base) {
-    *base = m_workspace.empty() ? nullptr : m_workspace.data();
-    return static_cast<u32>(m_workspace.size());
+    *base = m_workspace.get();
+    return m_workspace_size;
 }
 
 u32 SimHost::ImageBufGet(u32 offset, void** dst, u32 length) {

@@ -5,7 +5,9 @@
 #pragma once
 #include <deque>
 #include <functional>
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -58,8 +60,11 @@ public:
     size_t LiveBytes() const;
     const std::vector<std::string>& MemoryFaults() const { return m_mem_faults; }
     void FailAllocationsFrom(long n) { m_fail_alloc_from = n; }  // n-th call on fails (-1: never)
-    void SetWorkSpace(u32 size) { m_workspace.assign(size, 0); }
-    std::vector<u8>& WorkSpace() { return m_workspace; }
+    // Zeroed pages from calloc: what the module never touches costs no memory.
+    void SetWorkSpace(u32 size) {
+        m_workspace.reset(size ? static_cast<u8*>(std::calloc(size, 1)) : nullptr);
+        m_workspace_size = m_workspace ? size : 0;
+    }
 
     // ---- image and job
     void SetImage(std::vector<u8> image) { m_image = std::move(image); m_image_size_text = std::to_string(m_image.size()); }
@@ -169,7 +174,11 @@ private:
     std::vector<std::string> m_mem_faults;
     long m_alloc_calls = 0;
     long m_fail_alloc_from = -1;
-    std::vector<u8> m_workspace;
+    struct FreeDeleter {
+        void operator()(u8* p) const { std::free(p); }
+    };
+    std::unique_ptr<u8, FreeDeleter> m_workspace;
+    u32 m_workspace_size = 0;
     std::vector<u8> m_image;
     std::string m_image_size_text = "0";
     std::map<int, std::string> m_job_strings;
