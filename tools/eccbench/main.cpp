@@ -6,8 +6,13 @@
 #include <cstring>
 #include <vector>
 
+#include "bbm/codes/Bch12Gf14.h"
+#include "bbm/codes/Bch8Gf13.h"
+#include "bbm/codes/BootAreaCodes.h"
 #include "bbm/codes/BootRomBch.h"
+#include "bbm/codes/Crc16.h"
 #include "bbm/codes/EccGen.h"
+#include "bbm/codes/SmartMediaEcc.h"
 
 namespace {
 
@@ -25,6 +30,11 @@ void Ozu6b(const u8* m, u8* check) {
     EccGen_OZU6B(words, check);
 }
 
+// The CRC over a page of the block-0 lists.
+constexpr u32 kCrcBytes = 2048;
+
+// One row per code of bbm/codes: name, message and check bytes, and the call that encodes
+// one message (its check bytes in the order the code stores them).
 const Code kCodes[] = {
     {"ecc512", 512, 3,
      [](const u8* m, u8* c) {
@@ -38,7 +48,20 @@ const Code kCodes[] = {
          std::memcpy(c, ecc_gen, 3);
      }},
     {"ozu6b", 512, 16, Ozu6b},
+    {"sm256", 256, 3, [](const u8* m, u8* c) { SmartMediaEcc21(m, &c[0], &c[1], &c[2]); }},
+    {"boot512", 512, 3, make_ecc_512byte},
+    {"boot3", 3, 2, make_ecc_3byte},
+    {"crc16", kCrcBytes, 2,
+     [](const u8* m, u8* c) {
+         const u16 v = Crc16_4F4E(m, kCrcBytes);
+         c[0] = static_cast<u8>(v);
+         c[1] = static_cast<u8>(v >> 8);
+     }},
     {"bootrom", 2080, 30, CalBootRomEcc},
+    {"bch8gf13", kBch8Gf13DataBytes, kBch8Gf13ParityBytes, Bch8Gf13Sector},
+    {"bch12gf14", kBch12Gf14DataBytes + kBch12Gf14SpareBytes, kBch12Gf14ParityBytes,
+     [](const u8* m, u8* c) { CalBch12Gf14Ecc(m, m + kBch12Gf14DataBytes, c); }},
+    {"mx51", 524, 14, ECC_Skip_MX51_14BYTE},
 };
 
 const Code* Find(const char* name) {
@@ -58,7 +81,7 @@ double Throughput(const Code& c) {
     do {
         for (int i = 0; i < 64; ++i) {
             c.encode(message.data(), check.data());
-            message[i] ^= check[0];  // keep each round dependent on the last
+            message[i % c.message_bytes] ^= check[0];  // keep each round dependent on the last
         }
         bytes += 64ull * c.message_bytes;
         seconds = std::chrono::duration<double>(Clock::now() - start).count();
