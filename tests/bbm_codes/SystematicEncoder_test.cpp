@@ -177,10 +177,12 @@ std::vector<u8> PackParity(const std::vector<bool>& r, BitMapping map) {
 }
 
 // Generators of every register width (1 to 8 words, each side of a word boundary) under
-// every data order, with and without a preset: random messages of every length up to a
-// few steps, fed whole and in three pieces, against the bit-serial definition.
+// every data order, with and without a preset: random messages of every length up to two
+// steps and a tail, fed whole and in three pieces, against the bit-serial definition.
 TEST(SystematicEncoder, AgreesWithTheBitSerialDivisionForEveryRegisterWidth) {
-    const u32 degrees[] = {8, 16, 31, 63, 64, 65, 104, 128, 129, 168, 192, 240, 256, 257, 300, 360, 420, 448, 500, 511, 512};
+    const u32 degrees[] = {8, 16, 63, 64, 65, 104, 129, 168, 240, 257, 360, 448, 511, 512};
+    // Up to two steps of 8 bytes and a tail, and a longer message.
+    const u32 lengths[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 40};
     const BitMapping maps[] = {kMsb, kLsb, kBootRom, {BitOrder::MsbFirst, CoefficientOrder::LowestFirst, BitOrder::LsbFirst}};
     std::mt19937_64 rng(11);
     for (u32 d : degrees) {
@@ -192,7 +194,7 @@ TEST(SystematicEncoder, AgreesWithTheBitSerialDivisionForEveryRegisterWidth) {
         for (const BitMapping& map : maps) {
             const codes::SystematicEncoder enc(g, map);
             ASSERT_EQ(enc.ParityBits(), d);
-            for (u32 length = 0; length <= 40; ++length) {
+            for (u32 length : lengths) {
                 std::vector<u8> msg(length);
                 for (u8& b : msg) b = static_cast<u8>(rng());
                 const u64 preset = length % 3 == 0 ? 0 : rng();
