@@ -1,5 +1,6 @@
 #include "bbm/codes/BootAreaCodes.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "bbm/codes/AddressParity.h"
@@ -43,11 +44,19 @@ void make_ecc_512byte(const u8* sector, u8* code) { codes::AddressParityEncode(k
 void make_ecc_3byte(const u8* spare, u8* code) { codes::AddressParityEncode(kSpareCode, spare, code); }
 
 void ECC_Skip_MX51_14BYTE(const u8* data, u8* code) {
-    // Words high byte first, every bit inverted, as the register takes them.
+    // Words high byte first, every bit inverted, as the register takes them: the two bytes
+    // of each word exchanged, four words at a time (the same on either byte order).
     u8 stream[kMx51DataBytes];
-    for (u32 i = 0; i < kMx51DataBytes; i += 2) {
-        stream[i] = static_cast<u8>(~data[i + 1]);
-        stream[i + 1] = static_cast<u8>(~data[i]);
+    u32 at = 0;
+    for (; at + 8 <= kMx51DataBytes; at += 8) {
+        u64 v;
+        std::memcpy(&v, data + at, 8);
+        v = ~(((v >> 8) & 0x00FF00FF00FF00FFull) | ((v & 0x00FF00FF00FF00FFull) << 8));
+        std::memcpy(stream + at, &v, 8);
+    }
+    for (; at < kMx51DataBytes; at += 2) {
+        stream[at] = static_cast<u8>(~data[at + 1]);
+        stream[at + 1] = static_cast<u8>(~data[at]);
     }
     u8 bits[kMx51CodeBytes];
     kMx51Encoder.Encode(stream, kMx51DataBytes, bits);
