@@ -362,11 +362,18 @@ void BadBlockMgr::BBMgr_SwapEndian(u8* src, u32 n, u8* dst, u8 width) {
 void BadBlockMgr::BBTable_Flexmemcpy(u8* dst, u8* src, u32 n, u8 width) {
     if (width == 0) width = static_cast<u8>(m_dev_word_size * 8);
     if (n == 0) n = m_main_words + m_spare_words;
+    // src holds the page as read, one 16-bit unit per bus word in memory order (so on the
+    // target the low byte is src[2i + 1]); the units are taken by value on every build.
     if (width == 16) {
-        std::memcpy(dst, src, 2 * n);
+        // Each unit high byte first, as the bus word lies on the device.
+        for (u32 i = 0; i < n; ++i) {
+            u16 unit;
+            std::memcpy(&unit, src + 2 * i, sizeof unit);
+            dst[2 * i] = static_cast<u8>(unit >> 8);
+            dst[2 * i + 1] = static_cast<u8>(unit & 0xFF);
+        }
     } else if (width == 8) {
-        // The low byte of each 16-bit unit of a page read on a 16-bit path (the units are
-        // in the controller's byte order, so this is src[2i + 1] on the target).
+        // The low byte of each unit: the data byte of an 8-bit bus word.
         for (u32 i = 0; i < n; ++i) {
             u16 unit;
             std::memcpy(&unit, src + 2 * i, sizeof unit);

@@ -139,6 +139,8 @@ public:
     virtual void BBMgr_SwapEndian(u8* src, u32 n, u8* dst, u8 width);
     // Nonzero: the blank check asks PageDataGet for page 0 and checks only sockets with data.
     virtual int BBMDisturbBlankCheck() { return 0; }
+    // A page read as n 16-bit units (0: main plus spare words) into bytes: width 16 gives each
+    // unit high byte first, width 8 its low byte (0: the bus width); others raise 553.
     virtual void BBTable_Flexmemcpy(u8* dst, u8* src, u32 n, u8 width);
     virtual int BB_QueryStyle() { return BBMARK_DEFAULT; }
     virtual int BB_InitialHandleBBMark() { return 1; }

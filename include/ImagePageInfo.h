@@ -1,5 +1,9 @@
 // The window of image data that one host Program, Verify or Read call covers.
 // Shared with the host: native layout.
+//
+// Other names in use for the same members (scheme notes written elsewhere use them):
+//
+//   num_sectors  ->  num_blks
 #pragma once
 #include "types.h"
 

@@ -232,6 +232,12 @@ public:
     int ProgFailReport(u32 block, u32 page, u16 fail);
     // One page of per-DUT data: DUT k gets data[k] (null: the DUT is deselected).
     void PageWriteSet(u8* data[NUM_DUTS], u32 words);
+    // Takes out of the job, for one page (or one block of a per-socket blank check), the
+    // DUTs without data (have: CheckDutlife's mask); the host's answer to a failure there
+    // still counts (MisCompare). True while at least one DUT is active.
+    bool PageDutsSelect(u8 have);
+    // All DUTs back after such a page.
+    void PageDutsRestore();
     // FFh = every active DUT has data, 0 = none, else the active DUTs with data.
     u8 CheckDutlife(BadBlockMgr::DATA_MODE_E mode, u8* data[NUM_DUTS]);
     void CheckBlockFreePages(ImagePageInfo& info, u32 block);
@@ -257,7 +263,7 @@ public:
     // asks for none); buf holds its memory.
     ImagePageInfo BlankCheckWindow(bool perSocket, const HostMem& buf);
     // Which DUTs blank-check block b: 0 none (skip the block), 1 all, 2 some (all DUTs
-    // back with SetDutsState (FFh) after the block).
+    // back with PageDutsRestore after the block).
     int BlankCheckBlockSelect(bool perSocket, ImagePageInfo& sub, u32 block);
 
     // ---- SM engine paths (StdNand_engine.cpp)
@@ -287,6 +293,20 @@ public:
     // verify: 0, 2 (read time-out) or 11.
     int ProcessorSetPage(DEV_OP_E op, u32 block, u32* dieBlocks, u32 page, u8* data[NUM_DUTS], u32 words,
                          int inputSel);
+
+    // Gives the bus back to the processor when a host error leaves a pass while the engine
+    // holds it: the error does not come back through the pass's own hand-back.
+    class EngineBusGuard {
+    public:
+        explicit EngineBusGuard(NANDHardwareAPI* api);
+        ~EngineBusGuard();
+        EngineBusGuard(const EngineBusGuard&) = delete;
+        EngineBusGuard& operator=(const EngineBusGuard&) = delete;
+
+    private:
+        NANDHardwareAPI* m_api;
+        int m_uncaught;
+    };
 
     // ---- TS streaming (StdNand_stream.cpp)
     int PV_TS(ImagePageInfo& info, DEV_OP_E op);
@@ -373,6 +393,10 @@ protected:
     void BadBlocksRecheck();
     // Ends a job's scan state: arrays, scan copy, mark page, the scheme's mark lists.
     void JobScanStateRelease();
+    // What a failed Initialize may have left out: the hardware layer (no bus to drive), and
+    // the scheme, the die table or the bad-block arrays (no scan to make).
+    bool BusReady() const;
+    bool ScanStateReady() const;
     void IdReadCommand();  // 90h and address 00h
 
     // ---- bad-block scan steps (StdNand_scan.cpp)
@@ -528,6 +552,12 @@ protected:
     u32 m_ProgInFlightPage = 0;
     // Pages written in the current program pass.
     u32 m_ProgPagesWritten = 0;
+    // DUTs out of the job for the current per-socket page only.
+    u8 m_DutsOffForPage = 0;
+    // Since power-up: no program pass yet, every page written was checked while it was
+    // programmed ("Verify After Programming" on the engine), or some page was not.
+    enum ProgCheck : u8 { PROG_CHECK_NONE, PROG_CHECK_ALL, PROG_CHECK_SOME };
+    u8 m_ProgCheck = PROG_CHECK_NONE;
     // The pre-programming table as last sized here, and its entries.
     u8* m_pPreProgTableSized = nullptr;
     u32 m_PreProgTableLen = 0;

@@ -347,10 +347,12 @@ int StdNand::PageProgramDut(int keep, u32 block, u32* dieBlocks, u32 page, const
 
 u8 StdNand::MisCompare(DEV_OP_E op, u8 dutMask, u32 address, u16 value) {
     // While DUTs are out for a die switch every caller goes on, so each restore is reached.
+    // DUTs out only for a per-socket page are put back by its caller whatever the answer:
+    // the host's stop counts there.
     if (dutMask == 0) return m_DutsOff != 0 ? 1 : 0;
     theLM_Phapi.SocketFailStatusSet(op, dutMask, address);
     u8 answer = m_flashapi_p->MisCompare(op, dutMask, address, value);
-    return m_DutsOff != 0 ? 1 : answer;
+    return (m_DutsOff & ~static_cast<u32>(m_DutsOffForPage)) != 0 ? 1 : answer;
 }
 
 void StdNand::IdleLoop(u32 turns) { OsIdleLoop(turns); }

@@ -4,6 +4,7 @@
 // next, so every result arrives one page late and is reported with its own page.
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include "hardware/NANDHardwareAPI.h"
 #include "nand/HostMem.h"
@@ -19,10 +20,21 @@ const u8 kAllDuts = 0xFF;
 const u16 kErased = 0xFFFF;
 const int kEngineBus = 2;       // page RAM multiplexer to the engine
 const int kFromBuffer = 1;      // engine data from the block-RAM buffers
+const u32 kHostOpProgramVerify = 10;  // the host's verify inside a program job
 
 }  // namespace
 
 // ---------------------------------------------------------------- shared by the engine and streaming paths
+
+StdNand::EngineBusGuard::EngineBusGuard(NANDHardwareAPI* api) : m_api(api), m_uncaught(std::uncaught_exceptions()) {}
+
+StdNand::EngineBusGuard::~EngineBusGuard() {
+    if (std::uncaught_exceptions() <= m_uncaught || m_api == nullptr) return;
+    try {
+        m_api->SM_ResetSwitchMask();
+    } catch (...) {
+    }
+}
 
 u8 StdNand::EngineDuts(u32 result) { return static_cast<u8>((result | (result >> 4)) & 0xF); }
 
@@ -72,7 +84,7 @@ int StdNand::ProcessorSetPage(DEV_OP_E op, u32 block, u32* dieBlocks, u32 page, 
     if (have == 0) return 0;
     const bool partial = have != kAllDuts;
     m_nandapi_p->SM_ResetSwitchMask();
-    if (partial) SetDutsState(have & 0xF);
+    if (partial) PageDutsSelect(have);
     int result = 0;
     if (op == DEV_OP_PROGRAM) {
         const int polls = static_cast<int>(m_devparms_p->prog_polls);
@@ -91,7 +103,7 @@ int StdNand::ProcessorSetPage(DEV_OP_E op, u32 block, u32* dieBlocks, u32 page, 
     } else {
         result = PageReadStart(block, dieBlocks, page, false, true) != 0 ? 2 : PageVerifySet(block, page, data, words);
     }
-    if (partial) SetDutsState(kAllDuts);
+    if (partial) PageDutsRestore();
     m_nandapi_p->SM_SetSwitchMask(kEngineBus, inputSel);
     return result;
 }
@@ -105,10 +117,12 @@ int StdNand::Program_SM(ImagePageInfo& info) {
     if (info.first_blk >= end) return 0;
     int result = PassOpen(6);
     if (result != 0) return result;
+    EngineBusGuard guard(m_nandapi_p);
     EnginePrepare();
     m_nandapi_p->SM_SetInterleavedVerify(m_bVerifyAfterProg != 0);
     m_ProgPagesWritten = 0;
     m_bProgInFlight = 0;
+    if (!m_bVerifyAfterProg) m_ProgCheck = PROG_CHECK_SOME;
 
     for (u32 b = info.first_blk; b < end && result == 0; ++b) {
         if (m_flashapi_p->SysEvtChk() != 0) {
@@ -119,7 +133,15 @@ int StdNand::Program_SM(ImagePageInfo& info) {
         u32 phys[NUM_DUTS], dieBlocks[NUM_DUTS], dieIndex[NUM_DUTS];
         m_nandapi_p->SM_ResetSwitchMask();
         BlockNumTranslate(b, phys, dieBlocks, dieIndex);
-        SetChipECC(QueryExpOnChipECCState(static_cast<int>(b)));
+        const u8 ecc = QueryExpOnChipECCState(static_cast<int>(b));
+        SetChipECC(ecc);
+        if (m_bVerifyAfterProg) {
+            // The check while programming compares the whole page, and with on-die ECC the
+            // device writes its own parity into the spare area: off for such a block, whose
+            // pages the separate verify then compares as it does.
+            m_nandapi_p->SM_SetInterleavedVerify(ecc == 0);
+            if (ecc != 0) m_ProgCheck = PROG_CHECK_SOME;
+        }
         for (u32 d = 0; d < NumDies(); ++d) {
             if (CheckDieExist(d, dieIndex) && SwitchToDie(d, dieIndex) && ProgramBlock_SM(info, b, dieBlocks) != 0) {
                 result = 6;
@@ -132,6 +154,7 @@ int StdNand::Program_SM(ImagePageInfo& info) {
     // for a pass that wrote none.
     if (result == 0) result = ProgPassEndCheck();
     if (ResetDevice() != 0) result = 6;
+    if (m_ProgCheck == PROG_CHECK_NONE) m_ProgCheck = PROG_CHECK_ALL;
     return result;
 }
 
@@ -169,6 +192,8 @@ int StdNand::ProgramBlock_SM(ImagePageInfo& info, u32 block, u32* dieBlocks) {
             m_ProgInFlightPage = p;
             ++m_ProgPagesWritten;
         } else {
+            // Written by the processor: not checked while programming.
+            m_ProgCheck = PROG_CHECK_SOME;
             result = ProcessorSetPage(DEV_OP_PROGRAM, block, dieBlocks, p, data, words, kFromBuffer);
         }
         slot1 = !slot1;
@@ -187,10 +212,17 @@ int StdNand::Verify_SM(ImagePageInfo& info) {
            info.first_blk + info.num_blks - 1);
     if (pages < m_PagesPerBlk) Debugf("StdNand::Verify_SM() - Verifying %d device pages per device block\n", pages);
     if (info.first_blk >= end) return 0;
-    // Also after a program with "Verify After Programming": what the FPGA's interleaved
-    // verify proves is its own business, so the pages are compared here.
+    // Only when every page programmed since power-up was checked as it was written: a
+    // per-socket page, an on-die ECC block or another path leaves pages to compare here.
+    static const char* const kVerifyAfter = "Verify After Programming";
+    const u32* op = m_flashapi_p->OpInfoGet();
+    if (m_bVerifyAfterProg && op != nullptr && op[0] == kHostOpProgramVerify && m_ProgCheck == PROG_CHECK_ALL) {
+        Debugf("%s - Skip separate Verify\n", kVerifyAfter);
+        return 0;
+    }
     int result = PassOpen(11);
     if (result != 0) return result;
+    EngineBusGuard guard(m_nandapi_p);
     EnginePrepare();
 
     for (u32 b = info.first_blk; b < end && result == 0; ++b) {
@@ -288,6 +320,7 @@ int StdNand::BlankCheck_SM() {
     }
     // A strict raw check of the whole page, as on the standard path.
     SetChipECC(0);
+    EngineBusGuard guard(m_nandapi_p);
     EnginePrepare();
 
     for (u32 b = 0; b < blocks && result == 0; ++b) {
@@ -318,7 +351,7 @@ int StdNand::BlankCheck_SM() {
             }
         }
         m_nandapi_p->SM_ResetSwitchMask();
-        if (selected == 2) SetDutsState(kAllDuts);
+        if (selected == 2) PageDutsRestore();
     }
     m_nandapi_p->SM_ResetSwitchMask();
     if (ResetDevice() != 0) result = 3;

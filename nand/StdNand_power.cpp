@@ -63,6 +63,8 @@ void StdNand::SetUpPrePowerUp() {
     m_FirstCall = 0xFF;
     DutsOffGiveBack();
     m_DutsOff = 0;
+    m_DutsOffForPage = 0;
+    m_ProgCheck = PROG_CHECK_NONE;
     m_ChipECCState = CHIP_ECC_UNKNOWN;
 
     for (int k = 0; k < NUM_DUTS; ++k) {
@@ -166,21 +168,38 @@ void StdNand::PowerDown() {
                     static_cast<int>(m_BitErrorHistogram[2][k]), static_cast<int>(m_BitErrorHistogram[3][k]));
     }
 
-    SwitchToDie(0, nullptr);
-    ResetDevice();
+    const bool bus = BusReady();
+    if (bus && m_nandapi_p->SpeedUpInstalled()) {
+        // An error may have ended an operation while the engine held the bus.
+        m_nandapi_p->TS_Reset();
+        m_nandapi_p->SM_Clear();
+    }
+    if (bus) {
+        SwitchToDie(0, nullptr);
+        ResetDevice();
+    }
 
-    if (m_bCheckBBMarkInData && m_flashapi_p->SysEvtChk() == 0 && BadBlockMemUpdate(m_SecondaryBadBlockInfo_p) == 0)
+    if (bus && ScanStateReady() && m_bCheckBBMarkInData && m_flashapi_p->SysEvtChk() == 0 &&
+        BadBlockMemUpdate(m_SecondaryBadBlockInfo_p) == 0)
         BadBlocksRecheck();
 
     JobScanStateRelease();
 
-    CEHigh();
+    if (bus) CEHigh();
     m_flashapi_p->PinSet(kPinPower12, 0, 0, 0);
     IdleLoop(kPowerDownTurns);
     m_flashapi_p->PowerSeqSet(0, 0);
     m_flashapi_p->SupplyASet(0, 0);
     m_flashapi_p->SupplyBSet(0, 0);
     m_flashapi_p->SupplyCSet(0, 1);
+    if (bus && m_nandapi_p->SpeedUpInstalled()) m_nandapi_p->TS_Reset();
+}
+
+bool StdNand::BusReady() const { return m_nandapi_p != nullptr && (m_pDieInfo != nullptr || NumDies() == 1); }
+
+bool StdNand::ScanStateReady() const {
+    return m_bb_mgr_p != nullptr && m_pDieInfo != nullptr && m_PrimaryBadBlockInfo_p != nullptr &&
+           m_SecondaryBadBlockInfo_p != nullptr;
 }
 
 // Compares the power-down scan with the power-up scan: a block whose marks changed on an

@@ -74,6 +74,7 @@ int StdNand::Program_Std(ImagePageInfo& info) {
     CELow();
     m_bStdProgPassDone = 0;
     m_ProgPagesWritten = 0;
+    m_ProgCheck = PROG_CHECK_SOME;  // nothing is checked while the processor programs
 
     int result = 0;
     for (u32 b = info.first_blk; b < end && result == 0; ++b) {
@@ -116,7 +117,7 @@ int StdNand::ProgramBlock_Std(ImagePageInfo& info, u32 block, u32* dieBlocks) {
         result = ProgInFlightJudge();
         if (result != 0) break;
         const bool partial = have != kAllDuts;
-        if (partial) SetDutsState(have & 0xF);
+        if (partial) PageDutsSelect(have);
 
         if (BlkAddSet(0x80, false, block, dieBlocks, p, static_cast<int>(m_devparms_p->prog_polls)) != 0) {
             result = 2;
@@ -133,7 +134,7 @@ int StdNand::ProgramBlock_Std(ImagePageInfo& info, u32 block, u32* dieBlocks) {
             ++m_ProgPagesWritten;
             if ((m_devparms_p->flags_a & kFlagsA_StatusEachPage) != 0 || partial) result = ProgInFlightJudge();
         }
-        if (partial) SetDutsState(kAllDuts);
+        if (partial) PageDutsRestore();
     }
     // The block's last page, before the caller changes die, on-die ECC state or window.
     if (result == 0) result = ProgInFlightJudge();
@@ -146,6 +147,18 @@ void StdNand::PageWriteSet(u8* data[NUM_DUTS], u32 words) {
         for (int k = 0; k < NUM_DUTS; ++k) w[k] = data[k] != nullptr ? BufWord(data[k], j) : 0xFFFF;
         DataWritePerDut(w);
     }
+}
+
+bool StdNand::PageDutsSelect(u8 have) {
+    const u32 before = m_DutsOff;
+    const bool any = SetDutsState(have & 0xF);
+    m_DutsOffForPage = static_cast<u8>(m_DutsOff & ~before);
+    return any;
+}
+
+void StdNand::PageDutsRestore() {
+    SetDutsState(kAllDuts);
+    m_DutsOffForPage = 0;
 }
 
 u16 StdNand::BufWord(const u8* buf, u32 index) const {

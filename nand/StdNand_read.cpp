@@ -72,8 +72,8 @@ int StdNand::BlankCheckBlockSelect(bool perSocket, ImagePageInfo& sub, u32 block
     const u8 have = CheckDutlife(mode, data);
     if (have == 0) return 0;
     if (have == 0xFF) return 1;
-    if (!SetDutsState(have & 0xF)) {
-        SetDutsState(0xFF);
+    if (!PageDutsSelect(have)) {
+        PageDutsRestore();
         return 0;
     }
     return 2;
@@ -125,7 +125,7 @@ int StdNand::BlankCheck_Std() {
                 }
             }
         }
-        if (partial) SetDutsState(0xFF);
+        if (partial) PageDutsRestore();
     }
     if (ResetDevice() != 0) result = 3;
     return result;

@@ -135,8 +135,12 @@ int StdNand::PV_TS(ImagePageInfo& info, DEV_OP_E op) {
         case DEV_OP_BLANKCHECK: failCode = 3; name = "BlankCheck"; break;
         default: ErrorRaise(32, __LINE__, nullptr); return 0;
     }
+    // OTP sectors follow the device's blocks. Their window holds no page of the stream: it
+    // is left alone (the OTP pages are written and compared from its own bytes), and no
+    // page past the image is pulled for it.
+    if (info.first_blk >= m_DevBlocks) return 0;
     const u32 end = PassEndBlock(info);
-    const u32 windowEnd = info.first_blk + info.num_blks;
+    const u32 windowEnd = std::min(info.first_blk + info.num_blks, m_DevBlocks);
     Debugf("StdNand::PV_TS runs blk %d to %d (paging end block is %d)\n", info.first_blk, end - 1, windowEnd - 1);
 
     const u64 start = info.image_pos != ~0ull
@@ -147,12 +151,14 @@ int StdNand::PV_TS(ImagePageInfo& info, DEV_OP_E op) {
     TS_Seek(start, ring.fill, ring.need, ring.read);
 
     int result = PassOpen(failCode);
+    EngineBusGuard guard(m_nandapi_p);
     CELow();
     if (info.first_blk < end) Debugf("StdNand::%s_TS() blk %d to %d\n", name, info.first_blk, end - 1);
     m_nandapi_p->SM_Clear();
     if (op == DEV_OP_PROGRAM) {
         m_ProgPagesWritten = 0;
         m_bProgInFlight = 0;
+        m_ProgCheck = PROG_CHECK_SOME;  // a streamed program is not checked as it is written
     }
 
     // Where the device work ended: a counted pass drains the window from there, also
@@ -244,6 +250,13 @@ int StdNand::TS_Block(ImagePageInfo& info, DEV_OP_E op, u32 block, TsRing& ring,
                     Debugf("This special BBM might can't run with TS\n");
                     ErrorRaise(553, __LINE__, "buf_p != data_pp[0]");
                 }
+            } else if (mode == BadBlockMgr::DATA_MODE_SET && CheckDutlife(mode, data) == 0) {
+                // A page for no DUT: taken from the ring and written nowhere, as the pages
+                // of a deselected block are.
+                if (counted) m_nandapi_p->TS_CopyBRAMBuffer(info.beg_data_p, m_PageBytes, ring.read, true);
+                ring.read += m_PageBytes;
+                ++pagesDone;
+                continue;
             } else if (mode == BadBlockMgr::DATA_MODE_SET) {
                 ImagePageInfo probe;
                 CreatePseudoImagePageInfo(probe, block, p);

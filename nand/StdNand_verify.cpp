@@ -98,7 +98,7 @@ int StdNand::VerifyBlock_Std(ImagePageInfo& info, u32 block, u32* dieBlocks) {
         const u8 have = CheckDutlife(mode, data);
         if (have == 0) continue;
         const bool partial = have != 0xFF;
-        if (partial) SetDutsState(have & 0xF);
+        if (partial) PageDutsSelect(have);
 
         if (PageReadStart(block, dieBlocks, p, maskInts, true) != 0) {
             result = 2;
@@ -107,7 +107,7 @@ int StdNand::VerifyBlock_Std(ImagePageInfo& info, u32 block, u32* dieBlocks) {
             result = mode == BadBlockMgr::DATA_MODE_GANG ? PageVerifyGang(block, p, data[0], compared)
                                                          : PageVerifySet(block, p, data, compared);
         }
-        if (partial) SetDutsState(0xFF);
+        if (partial) PageDutsRestore();
     }
     if (result == 0 && (m_devparms_p->flags_b & kFlagsB_ResetDieAfterBlock) != 0 && ResetDie() != 0) result = 11;
     return result;

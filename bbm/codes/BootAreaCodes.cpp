@@ -5,6 +5,7 @@
 
 #include "bbm/codes/AddressParity.h"
 #include "bbm/codes/Bch.h"
+#include "bbm/codes/Bch4Gf13.h"
 #include "bbm/codes/SystematicEncoder.h"
 
 namespace {
@@ -43,27 +44,44 @@ void make_ecc_512byte(const u8* sector, u8* code) { codes::AddressParityEncode(k
 
 void make_ecc_3byte(const u8* spare, u8* code) { codes::AddressParityEncode(kSpareCode, spare, code); }
 
-void ECC_Skip_MX51_14BYTE(const u8* data, u8* code) {
-    // Words high byte first, every bit inverted, as the register takes them: the two bytes
-    // of each word exchanged, four words at a time (the same on either byte order).
-    u8 stream[kMx51DataBytes];
+namespace {
+
+// The i.MX51 controller's form of a BCH code: the data enter as little-endian 16-bit words,
+// bit 15 first, every bit inverted; the remainder bits, inverted and padded with 1 bits to
+// CodeBytes, are stored as little-endian 16-bit words.
+template <u32 DataBytes, u32 CodeBytes, u32 RemainderBytes>
+void InvertedWordCode(const u8* data, u8* code, void (*remainder)(const u8* stream, u8* bits)) {
+    static_assert(DataBytes % 2 == 0 && CodeBytes % 2 == 0 && RemainderBytes <= CodeBytes);
+    // The two bytes of each word exchanged, four words at a time (the same on either byte
+    // order), and inverted.
+    u8 stream[DataBytes];
     u32 at = 0;
-    for (; at + 8 <= kMx51DataBytes; at += 8) {
+    for (; at + 8 <= DataBytes; at += 8) {
         u64 v;
         std::memcpy(&v, data + at, 8);
         v = ~(((v >> 8) & 0x00FF00FF00FF00FFull) | ((v & 0x00FF00FF00FF00FFull) << 8));
         std::memcpy(stream + at, &v, 8);
     }
-    for (; at < kMx51DataBytes; at += 2) {
+    for (; at < DataBytes; at += 2) {
         stream[at] = static_cast<u8>(~data[at + 1]);
         stream[at + 1] = static_cast<u8>(~data[at]);
     }
-    u8 bits[kMx51CodeBytes];
-    kMx51Encoder.Encode(stream, kMx51DataBytes, bits);
-    for (u32 i = 0; i + 1 < kMx51CodeBytes; ++i) bits[i] = static_cast<u8>(~bits[i]);
-    bits[kMx51CodeBytes - 1] = 0xFF;
-    for (u32 i = 0; i < kMx51CodeBytes; i += 2) {
+    u8 bits[CodeBytes];
+    remainder(stream, bits);
+    for (u32 i = 0; i < CodeBytes; ++i) bits[i] = i < RemainderBytes ? static_cast<u8>(~bits[i]) : 0xFF;
+    for (u32 i = 0; i < CodeBytes; i += 2) {
         code[i] = bits[i + 1];
         code[i + 1] = bits[i];
     }
+}
+
+}  // namespace
+
+void ECC_Skip_MX51_14BYTE(const u8* data, u8* code) {
+    InvertedWordCode<kMx51DataBytes, kMx51CodeBytes, kMx51CodeBytes - 1>(
+        data, code, [](const u8* stream, u8* bits) { kMx51Encoder.Encode(stream, kMx51DataBytes, bits); });
+}
+
+void ECC_Skip_iMX51_8BYTE(const u8* data, u8* code) {
+    InvertedWordCode<520, 8, 7>(data, code, [](const u8* stream, u8* bits) { Bch4Gf13Ecc(bits, stream, 520); });
 }

@@ -1,5 +1,6 @@
 // Codes of the boot-area schemes: the 24-bit sector code and the 10-bit spare code of the
-// KWF boot pages, and the BCH-8 code of the 4096-byte-page boot area.
+// KWF boot pages (also the codes of the i.MX table pages, over their 512 bitmap bytes and the
+// first three signature bytes), and the i.MX51 controller's BCH-8 and BCH-4 codes.
 #pragma once
 #include "types.h"
 
@@ -20,3 +21,7 @@ void make_ecc_3byte(const u8* spare, u8* code);
 // inverted; the 104 parity bits, inverted and followed by eight 1 bits, form seven 16-bit
 // words (first bit most significant) stored little-endian. All-FFh data give 14 bytes FFh.
 void ECC_Skip_MX51_14BYTE(const u8* data, u8* code);
+
+// The controller's BCH-4 code (Bch4Gf13Ecc's generator): 8 code bytes of data[0..519] in
+// the same form, 52 parity bits followed by twelve 1 bits. All-FFh data give 8 bytes FFh.
+void ECC_Skip_iMX51_8BYTE(const u8* data, u8* code);

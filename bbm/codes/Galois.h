@@ -1,17 +1,17 @@
 // Arithmetic in GF(2^m), m <= 16, on elements held as m-bit integers (bit i = coefficient of
 // alpha^i). Bitwise, with no tables, so it works at compile time and for any field polynomial;
-// the code builders only need it once per code.
+// the code builders only need it once per code. Coders that multiply per symbol fill power and
+// logarithm tables from it (GfPowerTable, GfLogTable).
 #pragma once
+#include <bit>
+
 #include "types.h"
 
 namespace codes {
 
-// The field polynomial includes its x^m term (x^15 + x + 1 is 0x8003).
-constexpr int FieldDegree(u32 field_poly) {
-    int m = 0;
-    while (field_poly >> (m + 1)) ++m;
-    return m;
-}
+// The field polynomial includes its x^m term (x^15 + x + 1 is 0x8003). Also the degree of
+// any binary polynomial held as bits: 0 for 0 and 1.
+constexpr int FieldDegree(u32 field_poly) { return field_poly > 1 ? std::bit_width(field_poly) - 1 : 0; }
 
 constexpr u32 FieldOrder(int m) { return (1u << m) - 1; }
 
@@ -35,6 +35,27 @@ constexpr u32 GfAlphaPow(u64 e, u32 field_poly) {
     for (e %= FieldOrder(FieldDegree(field_poly)); e; e >>= 1, base = GfMul(base, base, field_poly))
         if (e & 1) r = GfMul(r, base, field_poly);
     return r;
+}
+
+// pow[i] = alpha^i for i = 0 .. count - 1 (past 2^m - 2 the powers repeat, so a table of
+// 2^m entries ends in 1 again).
+template <class T>
+constexpr void GfPowerTable(u32 field_poly, T* pow, u32 count) {
+    u32 a = 1;
+    for (u32 i = 0; i < count; ++i, a = GfTimesAlpha(a, field_poly)) pow[i] = static_cast<T>(a);
+}
+
+// log[alpha^i] = i for i = 1 .. 2^m - 1, over 2^m entries: log[1] = 2^m - 1 and log[0] = 0,
+// so a logarithm of 0 stands for the zero element.
+template <class T>
+constexpr void GfLogTable(u32 field_poly, T* log) {
+    const u32 n = FieldOrder(FieldDegree(field_poly));
+    log[0] = 0;
+    u32 a = 1;
+    for (u32 i = 1; i <= n; ++i) {
+        a = GfTimesAlpha(a, field_poly);
+        log[a] = static_cast<T>(i);
+    }
 }
 
 // alpha = x generates all 2^m - 1 nonzero elements.

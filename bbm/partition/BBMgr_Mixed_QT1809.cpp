@@ -7,7 +7,9 @@
 
 #include "LM_Phapi.h"
 
-static const char* const kFile = "BBMgr_Mixed_QT1809";
+// "..\BBMgr_Mixed_QT1809", as the registry names the file.
+constexpr bbm::SchemeFileNameText kFileName = bbm::SchemeFileName(__FILE__);
+static const char* const kFile = kFileName.text;
 
 BBM_REGISTER_SCHEME(0x11f, "BBM Mixed QT1809", BBMgr_Mixed_QT1809);
 

@@ -426,10 +426,10 @@ TEST(SwapEndian, CountZeroIsOnePage) {
     EXPECT_EQ(swapped[pb], 0);  // nothing past the page
 }
 
-TEST(TableCopy, KeepsTheLowByteOfEachWordOnAnEightBitPath) {
+TEST(TableCopy, TakesEachWordByValueOnEightAndSixteenBitPaths) {
     SchemeJob job;
     BadBlockMgr& s = job.Build(kSkip);
-    const u16 units[2] = {0x0041, 0x0042};  // {00 41 00 42} in the controller's memory
+    const u16 units[2] = {0x0041, 0x0042};  // two bus words as read, in native order
     u8 src[4];
     std::memcpy(src, units, sizeof src);
     u8 dst[4] = {0xEE, 0xEE, 0xEE, 0xEE};
@@ -437,8 +437,18 @@ TEST(TableCopy, KeepsTheLowByteOfEachWordOnAnEightBitPath) {
     EXPECT_EQ(dst[0], 0x41);
     EXPECT_EQ(dst[1], 0x42);
     EXPECT_EQ(dst[2], 0xEE);
+    s.BBTable_Flexmemcpy(dst, src, 2, 16);  // each unit high byte first, on both builds
+    EXPECT_EQ(dst[0], 0x00);
+    EXPECT_EQ(dst[1], 0x41);
+    EXPECT_EQ(dst[2], 0x00);
+    EXPECT_EQ(dst[3], 0x42);
+    const u16 wide[2] = {0x1234, 0xABCD};
+    std::memcpy(src, wide, sizeof src);
     s.BBTable_Flexmemcpy(dst, src, 2, 16);
-    EXPECT_EQ(std::memcmp(dst, src, 4), 0);
+    EXPECT_EQ(dst[0], 0x12);
+    EXPECT_EQ(dst[1], 0x34);
+    EXPECT_EQ(dst[2], 0xAB);
+    EXPECT_EQ(dst[3], 0xCD);
     auto e = ExpectHostError([&] { s.BBTable_Flexmemcpy(dst, src, 2, 12); });
     EXPECT_EQ(e.code, 553u);
     EXPECT_EQ(e.text, "BBTable_Flexmemcpy Error\n");

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "bbm_codes/CodeTestUtil.h"
-#include "bbm_partition/PartitionTest.h"
+#include "support/bbm/PartitionTest.h"
 #include "support/bbm/SchemeJob.h"
 
 namespace block0test {

@@ -65,7 +65,7 @@ TEST(SkipEccBl, TablesHoldTheDeviceBlocksOfLogicalBlocksOneToThirtyTwo) {
         BadBlockMgr& s = job.Build(kEccBl);
         job.PowerUp(BadArray(2048, c.bad));
         for (int k = 0; k < 4; ++k)
-            EXPECT_EQ(codetest::Hex(EccBl(s).m_bl_table[k], BBMgr_Skip_ECC_BL::kTableBytes), c.tables[static_cast<size_t>(k)])
+            EXPECT_EQ(codetest::Hex(EccBl(s).m_bl_table[k], 34), c.tables[static_cast<size_t>(k)])
                 << c.what << ", DUT " << k;
     }
 }

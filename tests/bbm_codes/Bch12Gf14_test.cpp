@@ -12,7 +12,6 @@ using codetest::Hex;
 namespace {
 
 constexpr u32 kMsgBytes = kBch12Gf14DataBytes + kBch12Gf14SpareBytes;
-constexpr u32 kTop = 8 * kMsgBytes + 168 - 1;  // power of the first message bit
 
 std::vector<u8> Parity(const std::vector<u8>& msg) {
     std::vector<u8> p(kBch12Gf14ParityBytes, 0xA5);
@@ -65,17 +64,9 @@ TEST(CalBch12Gf14Ecc, RandomChunksAreCodewords) {
     std::mt19937 rng(124);
     const codetest::PowerTable gf(0x4443);
     for (int n = 0; n < 3; ++n) {
-        std::vector<u8> msg(kMsgBytes);
-        for (u8& b : msg) b = static_cast<u8>(rng());
+        std::vector<u8> msg = codetest::RandomBytes(rng, kMsgBytes);
         const std::vector<u8> p = Parity(msg);
-        std::vector<u32> ones;
-        for (u32 j = 0; j < kMsgBytes; ++j)
-            for (int b = 0; b < 8; ++b)
-                if ((msg[j] >> b) & 1) ones.push_back(kTop - (8 * j + b));
-        for (u32 j = 0; j < kBch12Gf14ParityBytes; ++j)
-            for (int b = 0; b < 8; ++b)
-                if ((p[j] >> b) & 1) ones.push_back(167 - (8 * j + b));
-        EXPECT_EQ(gf.Syndromes(ones, 24), std::vector<u32>(24, 0)) << n;
+        EXPECT_EQ(gf.Syndromes(codetest::CodewordOnes(msg, p, 168, codetest::kLsbFirst), 24), std::vector<u32>(24, 0)) << n;
     }
 }
 

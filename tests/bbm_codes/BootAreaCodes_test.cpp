@@ -52,6 +52,8 @@ TEST(SectorCode, RecordedVectors) {
         {0x00, {{0, 0x80}}, "AA AA 95"},   // bit index 7: only the low pairs flip
         {0x00, {{1, 0x01}}, "AA AA 6A"},   // byte index bit 0 sits in value bits 22, 23
         {0x00, {{511, 0x01}}, "55 55 6A"},  // byte 511: every byte-index bit set
+        {0xFF, {{0, 0xFE}}, "AA AA AA"},
+        {0xFF, {{1, 0xF3}}, "FF FF FC"},   // bits 2 and 3 of byte 1: both halves of bit index bit 0
     };
     for (const Case& c : cases) {
         std::vector<u8> d(512, c.fill);
@@ -63,8 +65,7 @@ TEST(SectorCode, RecordedVectors) {
 TEST(SectorCode, RandomSectorsFollowTheBitAddressDefinition) {
     std::mt19937 rng(11);
     for (int n = 0; n < 20; ++n) {
-        std::vector<u8> d(512);
-        for (u8& b : d) b = static_cast<u8>(rng());
+        std::vector<u8> d = codetest::RandomBytes(rng, 512);
         const std::vector<u8> c = SectorCode(d);
         EXPECT_EQ(c[0] | c[1] << 8 | c[2] << 16, AddressCode(d, kSectorOrder));
         std::vector<u8> w(3);
@@ -74,8 +75,8 @@ TEST(SectorCode, RandomSectorsFollowTheBitAddressDefinition) {
 }
 
 TEST(SpareCode, RecordedVectorsAndDefinition) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"FF FF FF", "FF 03"}, {"01 00 00", "AA 02"}, {"00 00 80", "55 02"}, {"00 00 00", "FF 03"}};
+    const std::pair<const char*, const char*> cases[] = {{"FF FF FF", "FF 03"}, {"01 00 00", "AA 02"}, {"00 00 80", "55 02"},
+                                                         {"00 00 00", "FF 03"}, {"42 62 74", "AA 01"}, {"31 74 62", "0C 03"}};
     for (auto [in, out] : cases) {
         std::vector<u8> code(2, 0xA5);
         make_ecc_3byte(Bytes(in).data(), code.data());
@@ -86,6 +87,16 @@ TEST(SpareCode, RecordedVectorsAndDefinition) {
         std::vector<u8> code(2);
         make_ecc_3byte(d.data(), code.data());
         EXPECT_EQ(code[0] | code[1] << 8, AddressCode(d, kSpareOrder)) << Hex(d);
+    }
+}
+
+// The table signature's first three bytes, as the value the table pages keep.
+TEST(SpareCode, TableSignatures) {
+    const std::pair<const char*, u32> cases[] = {{"Bbt", 0x1AA}, {"1tb", 0x30C}};
+    for (auto [text, value] : cases) {
+        u8 code[2] = {0xA5, 0xA5};
+        make_ecc_3byte(reinterpret_cast<const u8*>(text), code);
+        EXPECT_EQ(static_cast<u32>(code[0] | code[1] << 8), value) << text;
     }
 }
 
@@ -100,27 +111,64 @@ TEST(Mx51Bch8, RecordedVectors) {
     EXPECT_EQ(Hex(Mx51Code(std::vector<u8>(524, 0xFF))), "FF FF FF FF FF FF FF FF FF FF FF FF FF FF");
 }
 
-// Undoes the code's stored form: the codeword's nonzero positions, data bit 15 of word 0
-// highest; then all 16 syndromes of a t = 8 codeword vanish.
+// Undoes the controller's stored form: little-endian 16-bit words, every bit inverted; the
+// codeword then has data bit 15 of word 0 highest, most significant bits first.
+std::vector<u32> Mx51CodewordOnes(const std::vector<u8>& d, const std::vector<u8>& c, u32 deg) {
+    auto plain = [](const std::vector<u8>& v, u32 n) {
+        std::vector<u8> out(n);
+        for (u32 i = 0; i < n; ++i) out[i] = static_cast<u8>(~v[i ^ 1]);
+        return out;
+    };
+    return codetest::CodewordOnes(plain(d, static_cast<u32>(d.size())), plain(c, (deg + 15) / 16 * 2), deg,
+                                  codetest::kMsbFirst);
+}
+
+// All 16 syndromes of a t = 8 codeword vanish.
 TEST(Mx51Bch8, RandomDataGiveCodewordsOfTheBchCode) {
     const codetest::PowerTable gf(0x201B);
     std::mt19937 rng(5);
     for (int n = 0; n < 8; ++n) {
-        std::vector<u8> d(524);
-        for (u8& b : d) b = static_cast<u8>(rng());
+        std::vector<u8> d = codetest::RandomBytes(rng, 524);
         const std::vector<u8> c = Mx51Code(d);
         EXPECT_EQ(c[12], 0xFF);
-        std::vector<u32> ones;
-        const u32 data_bits = 8 * 524;
-        for (u32 s = 0; s < data_bits; ++s) {
-            const u32 word = (d[s / 16 * 2] | d[s / 16 * 2 + 1] << 8) ^ 0xFFFFu;
-            if ((word >> (15 - s % 16)) & 1) ones.push_back(104 + data_bits - 1 - s);
-        }
-        for (u32 s = 0; s < 104; ++s) {
-            const u32 word = (c[s / 16 * 2] | c[s / 16 * 2 + 1] << 8) ^ 0xFFFFu;
-            if ((word >> (15 - s % 16)) & 1) ones.push_back(103 - s);
-        }
-        for (u32 syndrome : gf.Syndromes(ones, 16)) EXPECT_EQ(syndrome, 0u);
+        for (u32 syndrome : gf.Syndromes(Mx51CodewordOnes(d, c, 104), 16)) EXPECT_EQ(syndrome, 0u);
+    }
+}
+
+std::vector<u8> Mx51Bch4(const std::vector<u8>& d) {
+    std::vector<u8> c(9, 0x5A);
+    ECC_Skip_iMX51_8BYTE(d.data(), c.data());
+    return c;
+}
+
+std::vector<u8> TablePage(const char* signature) {
+    std::vector<u8> d(520, 0xFF);
+    for (u32 i = 0; i < 4; ++i) d[512 + i] = static_cast<u8>(signature[i]);
+    d[516] = 0x01;
+    return d;
+}
+
+TEST(Mx51Bch4, RecordedVectors) {
+    const std::pair<std::vector<u8>, const char*> cases[] = {
+        {std::vector<u8>(520, 0x00), "FB 9B 27 E6 89 1E FF CF"},
+        {std::vector<u8>(520, 0xFF), "FF FF FF FF FF FF FF FF"},
+        {TablePage("1tbB"), "25 50 13 AD 3D 2D FF 4F"},
+        {TablePage("Bbt0"), "53 63 F5 8A C1 18 FF 8F"},
+    };
+    for (const auto& [d, code] : cases) EXPECT_EQ(Hex(Mx51Bch4(d)), std::string(code) + " 5A");
+}
+
+// The same form of the t = 4 code over x^13 + x^4 + x^3 + x + 1: 8 syndromes vanish; the
+// twelve bits after the parity are 1.
+TEST(Mx51Bch4, RandomDataGiveCodewordsOfTheBchCode) {
+    const codetest::PowerTable gf(0x201B);
+    std::mt19937 rng(143);
+    for (int n = 0; n < 8; ++n) {
+        std::vector<u8> d = codetest::RandomBytes(rng, 520);
+        const std::vector<u8> c = Mx51Bch4(d);
+        EXPECT_EQ(c[6], 0xFF);
+        EXPECT_EQ(c[7] & 0x0F, 0x0F);
+        EXPECT_EQ(gf.Syndromes(Mx51CodewordOnes(d, c, 52), 8), std::vector<u32>(8, 0)) << n;
     }
 }
 

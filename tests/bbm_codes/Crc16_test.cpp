@@ -39,8 +39,7 @@ TEST(Crc16_4F4E, RecordedVectors) {
 TEST(Crc16_4F4E, RandomDataFollowTheDefinition) {
     std::mt19937 rng(3);
     for (u32 n : {1u, 2u, 7u, 2020u}) {
-        std::vector<u8> d(n);
-        for (u8& b : d) b = static_cast<u8>(rng());
+        std::vector<u8> d = codetest::RandomBytes(rng, n);
         EXPECT_EQ(Crc16_4F4E(d.data(), n), BitwiseCrc(d)) << n;
     }
 }

@@ -55,8 +55,7 @@ TEST(SmartMediaEcc21, RecordedVectors) {
 TEST(SmartMediaEcc21, RandomChunksFollowTheRegisterAlgorithm) {
     std::mt19937 rng(21);
     for (int n = 0; n < 50; ++n) {
-        std::vector<u8> d(256);
-        for (u8& b : d) b = static_cast<u8>(rng());
+        std::vector<u8> d = codetest::RandomBytes(rng, 256);
         EXPECT_EQ(Stored(d), RegisterCode(d));
     }
 }

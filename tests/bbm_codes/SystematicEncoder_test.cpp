@@ -14,6 +14,7 @@ using codes::BinaryPoly;
 using codes::BitMapping;
 using codes::BitOrder;
 using codes::CoefficientOrder;
+using codetest::CodewordOnes;
 using codetest::Hex;
 
 namespace {
@@ -98,21 +99,6 @@ INSTANTIATE_TEST_SUITE_P(
         ParityCase{"bch18_ff", kBch18, kLsb, 1024, 0xFF, {},
                    "4E 58 0C 7D 69 8F 04 46 3C 7C C2 8E 2A 3E E1 BA EF 92 DD EC E5 65 8C C8 8E F1 65 C0 03 33 D9 00"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// Where each message and parity bit lies in the codeword, from the mapping's definition.
-std::vector<u32> CodewordOnes(const std::vector<u8>& msg, const std::vector<u8>& parity, u32 deg, BitMapping map) {
-    std::vector<u32> ones;
-    const u32 top = deg + 8 * static_cast<u32>(msg.size()) - 1;
-    for (u32 s = 0; s < 8 * msg.size(); ++s) {
-        const int bit = map.data == BitOrder::MsbFirst ? 7 - s % 8 : s % 8;
-        if ((msg[s / 8] >> bit) & 1) ones.push_back(top - s);
-    }
-    for (u32 s = 0; s < deg; ++s) {
-        const int bit = map.parity_bits == BitOrder::MsbFirst ? 7 - s % 8 : s % 8;
-        if ((parity[s / 8] >> bit) & 1) ones.push_back(map.parity == CoefficientOrder::HighestFirst ? deg - 1 - s : s);
-    }
-    return ones;
-}
 
 struct PropertyCase {
     BchSpec code;

@@ -31,7 +31,7 @@ SchemeGeometry KwfPart() {
 }
 
 // Raw offset of entry i's block number in a 528-byte-sector page.
-u32 EntryAt(u32 i) { return kwf::EntryRaw(i, kwf::kEntryBlock, 16); }
+u32 EntryAt(u32 i) { return kwftest::EntryBlockAt(i, 16); }
 
 // Record A: entries 10, 20, 15, ... (only w0 and w1 ascend), w15 = 2047; record B: w0..w14
 // ascending 0..14 (only w0..w13 are translated), w15 = 2040.
@@ -61,8 +61,8 @@ std::vector<u8> KwfImage(const SchemeGeometry& g) {
 
 // What the socket's page 0 must hold: the image page with these fields and the four codes.
 std::vector<u8> ExpectedRecordPage(std::vector<u8> page, u32 field, u32 count, const std::vector<std::pair<u32, u32>>& w) {
-    Put32(page, kwf::kBlockField, field);
-    Put32(page, kwf::kBadCountField, count);
+    Put32(page, kwftest::kBlockFieldAt, field);
+    Put32(page, kwftest::kBadCountAt, count);
     for (auto [i, v] : w) Put32(page, EntryAt(i), v);
     for (u32 s = 0; s < 4; ++s) make_ecc_512byte(page.data() + 528 * s, page.data() + 528 * s + 518);
     return page;
@@ -189,9 +189,9 @@ TEST(BBMgr_Skip_KWF, SpecialMarkArrayEndsOnEitherBus) {
         ASSERT_TRUE(job.Scheme().HasSpecialBBmark());
         const u16* marks = job.Scheme().GetSpecialBBmark();
         ASSERT_NE(marks, nullptr);
-        std::vector<u16> expect(BBMgr_Skip_KWF::kMarkEntries, 0);
+        std::vector<u16> expect(56, 0);
         for (auto [at, code] : c.set) expect[at] = code;
-        EXPECT_EQ(std::vector<u16>(marks, marks + BBMgr_Skip_KWF::kMarkEntries), expect) << int(c.bus_bits);
+        EXPECT_EQ(std::vector<u16>(marks, marks + 56), expect) << int(c.bus_bits);
     }
 }
 

@@ -39,7 +39,7 @@ SchemeGeometry Mx31Part() {
     return g;
 }
 
-u32 EntryAt(u32 i) { return kwf::EntryRaw(i, kwf::kEntryBlock, 16); }
+u32 EntryAt(u32 i) { return kwftest::EntryBlockAt(i, 16); }
 
 // Used entries 0, 1, 9 (past the first sector), 10 (an unmapped block); entry 2 unused.
 kwftest::Record Mx31Record() {
@@ -76,8 +76,8 @@ std::vector<u8> ExpectedCopy(const SchemeJob& job, const DutCase& c) {
     const SchemeGeometry& g = job.Geometry();
     const auto first = job.Image().begin() + static_cast<long>(60 * g.BlockBytes());
     std::vector<u8> copy(first, first + kCopyBytes);
-    Put32(copy, kwf::kBlockField, c.field);
-    Put32(copy, kwf::kBadCountField, static_cast<u32>(c.bad.size()));
+    Put32(copy, kwftest::kBlockFieldAt, c.field);
+    Put32(copy, kwftest::kBadCountAt, static_cast<u32>(c.bad.size()));
     Put32(copy, EntryAt(0), c.e0);
     Put32(copy, EntryAt(1), c.e1);
     Put32(copy, EntryAt(9), c.e9);

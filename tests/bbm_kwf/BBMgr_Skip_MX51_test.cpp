@@ -41,7 +41,7 @@ SchemeGeometry Mx51Part() {
     return g;
 }
 
-u32 EntryAt(u32 i) { return kwf::EntryRaw(i, kwf::kEntryBlock, 26); }
+u32 EntryAt(u32 i) { return kwftest::EntryBlockAt(i, 26); }
 
 // Entries 10, 30, 0, ..., 0, then 61 from entry 9 on: the table is block 30; entries 0, 1
 // and 9 (past the first chunk) are used.
@@ -206,9 +206,9 @@ TEST(BBMgr_Skip_MX51, SpecialMarkArrayAndMarkOffset) {
         ASSERT_TRUE(job.Scheme().HasSpecialBBmark());
         const u16* marks = job.Scheme().GetSpecialBBmark();
         ASSERT_NE(marks, nullptr);
-        std::vector<u16> expect(BBMgr_Skip_MX51::kMarkEntries, 0);
+        std::vector<u16> expect(200, 0);
         for (auto [at, code] : c.set) expect[at] = code;
-        EXPECT_EQ(std::vector<u16>(marks, marks + BBMgr_Skip_MX51::kMarkEntries), expect);
+        EXPECT_EQ(std::vector<u16>(marks, marks + 200), expect);
     }
 }
 

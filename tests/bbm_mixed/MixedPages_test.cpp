@@ -114,7 +114,7 @@ TEST(MixedQT1809, HeaderVersionIsCheckedAtTheScan) {
         auto e = ExpectHostError([&] { job.PowerUp({}); });
         EXPECT_EQ(e.code, 553u);
         EXPECT_EQ(e.text, "Not valid bootloader header version \n");
-        EXPECT_EQ(e.file, "BBMgr_Mixed_QT1809");
+        EXPECT_EQ(e.file, "..\\BBMgr_Mixed_QT1809");
     }
 }
 

@@ -246,7 +246,7 @@ TEST(MixedQT1809, PageOutsideTheProgrammedBlocksRaises40) {
         auto e = ExpectHostError([&] { s.PageDataGet(c.blk, c.page, mode, data, w); });
         EXPECT_EQ(e.code, 40u);
         EXPECT_FALSE(e.has_text);
-        EXPECT_EQ(e.file, "BBMgr_Mixed_QT1809");
+        EXPECT_EQ(e.file, "..\\BBMgr_Mixed_QT1809");
     }
 }
 

@@ -124,7 +124,7 @@ TEST(MixedQT1809, LayoutRulesAreCheckedAtInitialize) {
         auto e = ExpectHostError([&] { job.Build(kId); });
         EXPECT_EQ(e.code, 553u) << c.name;
         EXPECT_EQ(e.text, c.error) << c.name;
-        EXPECT_EQ(e.file, "BBMgr_Mixed_QT1809") << c.name;
+        EXPECT_EQ(e.file, "..\\BBMgr_Mixed_QT1809") << c.name;
     }
 }
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "support/bbm/SchemeJob.h"
-#include "tests/bbm_partition/PartitionTest.h"
+#include "support/bbm/PartitionTest.h"
 
 namespace odz {
 

@@ -92,7 +92,7 @@ TEST(MPF_IECC, ReadsItsOwnSettingsAndPostsTheBuildLineBeforeTheBase) {
     ASSERT_TRUE(at != reads.begin() && at + 2 <= reads.end());
     EXPECT_EQ(std::vector<std::string>(at - 1, at + 2),
               (std::vector<std::string>{"Debug Messages in Eventlog", "Internal ECC Starting Block #",
-                                        BadBlockMgr::m_spec_func_needed_good_blk_start}));
+                                        "Required good block area: Start block"}));
     const auto line = LogFrom(job, "BBMgr_MPF_IECC was built on ");
     ASSERT_FALSE(line.empty());
     const std::string tail = "  Int. ECC Block# :100 dbg:0";

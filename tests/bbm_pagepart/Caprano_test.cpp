@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "bbm_partition/PartitionTest.h"
+#include "support/bbm/PartitionTest.h"
 #include "bbm/partition/BBMgr_Caprano_UBI.h"
 #include "sim/os/DebugConsole.h"
 #include "support/SimEnv.h"

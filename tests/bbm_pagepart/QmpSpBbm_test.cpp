@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "bbm_partition/PartitionTest.h"
+#include "support/bbm/PartitionTest.h"
 #include "bbm/partition/BBMgr_QMP_spBBM.h"
 #include "support/SimEnv.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bbm_partition/PartitionTest.h"
+#include "support/bbm/PartitionTest.h"
 #include "bbm/partition/BBMgr_SkipMPF_OMAP.h"
 #include "bbm/partition/BBMgr_SkipMPF_V21.h"
 #include "support/SimEnv.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "bbm_partition/PartitionTest.h"
+#include "support/bbm/PartitionTest.h"
 #include "bbm/partition/BBMgr_WelbryMPF_V2.h"
 #include "support/SimEnv.h"
 

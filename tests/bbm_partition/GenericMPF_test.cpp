@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "PartitionTest.h"
+#include "support/bbm/PartitionTest.h"
 #include "bbm/partition/BBMgr_GenericMPF.h"
 #include "sim/os/DebugConsole.h"
 #include "support/SimEnv.h"
@@ -174,7 +174,7 @@ TEST(NfcMPF, ABusOfAnotherWidthStopsTheConstruction) {
     auto e = ExpectHostError([&] { job.Build(kNfc); });
     EXPECT_EQ(e.code, 553u);
     EXPECT_EQ(e.text, "device data width specified niether 16 nor 8!?");
-    EXPECT_TRUE(job.host.CallsOf("SFValueGet").back().text == BadBlockMgr::m_spec_func_BB_type);  // before Initialize
+    EXPECT_TRUE(job.host.CallsOf("SFValueGet").back().text == "Bad block handling type");  // before Initialize
     EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0);
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "PartitionTest.h"
+#include "support/bbm/PartitionTest.h"
 #include "bbm/partition/BBMgr_GenericMPF.h"
 #include "bbm/partition/BBMgr_NFC_ECC_Multiple_Parition.h"
 #include "bbm/partition/BBMgr_PartitionEngine.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "PartitionTest.h"
+#include "support/bbm/PartitionTest.h"
 #include "bbm/partition/BBMgr_QualcommMPF_21.h"
 #include "sim/os/DebugConsole.h"
 #include "support/SimEnv.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "PartitionTest.h"
+#include "support/bbm/PartitionTest.h"
 #include "bbm/partition/BBMgr_QualcommMPF.h"
 #include "sim/os/DebugConsole.h"
 #include "support/SimEnv.h"

@@ -30,9 +30,13 @@ SchemeGeometry SmallPart() {
     return g;
 }
 
+// The text with its terminating zero: 41 bytes from byte 0.
+const char kMarkText[] = "RE-MARK BAD BLOCK MECHANISM IS ENABLED!!";
+static_assert(sizeof kMarkText == 41);
+
 std::vector<u8> TextPage(const SchemeGeometry& g, u32 markerByte) {
     std::vector<u8> p(g.PageBytes(), 0xFF);
-    std::memcpy(p.data(), BBMgr_MTK6516::MARK, BBMgr_MTK6516::kMarkBytes);
+    std::memcpy(p.data(), kMarkText, sizeof kMarkText);
     p[markerByte] = 0x00;
     return p;
 }
@@ -77,6 +81,7 @@ TEST(MTK6516, WritesTheReMarkBlockPerSocketAndLeavesTheHostImageAlone) {
     bad[15] = 0x8;  // the last block itself
     job.PowerUp(bad);
     EXPECT_TRUE(job.host.CallsOf("MisCompare").empty());
+    EXPECT_TRUE(sim::DebugConsole::Get().Contains("MARK = RE-MARK BAD BLOCK MECHANISM IS ENABLED!!\n"));
     ASSERT_EQ(job.Program(), 0);
     EXPECT_EQ(job.Image(), image);
 

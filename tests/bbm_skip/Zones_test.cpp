@@ -2,6 +2,8 @@
 // counted from the zone's first block, and a per-zone limit.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "tests/bbm_skip/SkipTestUtil.h"
 
 using namespace skiptest;
@@ -87,6 +89,10 @@ TEST_P(ZoneLimit, FailsASocketWhoseZoneListsMoreThanItsLimitAndKeepsItsBlocksInT
     const u32 e = c.id == k1000 ? 1 : 0;
     const u32 last_of_zone = c.zone == 0 ? 999 + e : 1999 + e;
     EXPECT_LT(job.Translate(last_of_zone)[static_cast<size_t>(c.dut)], (c.zone + 1) * 1024);
+    // No two logical blocks share a device block on the socket.
+    std::set<u32> used;
+    for (u32 l = 0; l < job.Scheme().NumBlocksProgGet(); ++l)
+        ASSERT_TRUE(used.insert(job.Translate(l)[static_cast<size_t>(c.dut)]).second) << "logical " << l;
     ASSERT_EQ(job.Program(), 0);
     EXPECT_TRUE(job.Verify().empty());
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <set>
 #include <vector>
@@ -34,7 +35,7 @@ public:
         blocks[1] = mark[1].data();
         markPage[2048] = 0x00;
         *markPageLen = 2;
-        return 0;
+        return mark_result;
     }
     void PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8* data[4], ImagePageInfo& w) override {
         BadBlockMgr::PageDataGet(blk, page, mode, data, w);
@@ -48,6 +49,7 @@ public:
     int erase_first = 0;
     std::vector<u32> pre_prog;
     std::vector<u32> mark[4];
+    int mark_result = 0;  // with blocks to mark: 0 the first Program marks them, 1 it does not
     u32 set_block = ~0u, set_page = ~0u;
 };
 
@@ -154,5 +156,62 @@ TEST_F(PrepareJob, APerSocketPageWithoutDataForOneSocketLeavesItOut) {
     EXPECT_TRUE(job.MisCompares().empty());
     EXPECT_EQ(job.gang.ProtocolFaultCount(), 0u);
 }
+
+// Power-down's second scan counts the scheme's blocks to mark where the devices cannot
+// show them: always when the scheme said 1, after a Read of the job when it said 0 (a
+// Program marks them then).
+struct RescanCase {
+    const char* name;
+    int mark_result;
+    bool program, read;
+    bool inconsistent;
+};
+
+void PrintTo(const RescanCase& c, std::ostream* os) { *os << c.name; }
+
+class Rescan : public PrepareJob, public ::testing::WithParamInterface<RescanCase> {};
+
+TEST_P(Rescan, CountsTheSchemesBlocksAsTheRuleSays) {
+    const RescanCase& c = GetParam();
+    job.env.host.SetTakeFailedSocketsOut(false);
+    if (!Prepared([&](PrepScheme& s) {
+            s.mark[1] = {9};
+            s.mark_result = c.mark_result;
+        }))
+        return;
+    EXPECT_EQ(job.alg->m_PrimaryBadBlockInfo_p[9], 0x2);
+    if (c.program) {
+        ASSERT_EQ(ProgramImage(), 0);
+    }
+    std::vector<u8> back(image.size(), 0);
+    if (c.read) {
+        ImagePageInfo w = Window(back.data(), 0, kImageBlocks, static_cast<u32>(back.size()), 0);
+        ASSERT_EQ(Op([&] { return job.alg->Read(w); }), 0);
+    }
+    EXPECT_EQ(Stored(1, 9, 0)[kMarkColumn], c.program && c.mark_result == 0 ? 0x00 : 0xFF);
+    job.env.host.ClearMisCompares();
+    NANDSIM_OK(job.Run([&] { job.alg->PowerDown(); }));
+    if (c.inconsistent) {
+        EXPECT_EQ(job.LogLines("Inconsistent"),
+                  (std::vector<std::string>{"Inconsistent Bad Block Info: Block 9 was 0x2, now it's 0x0\n"}));
+        EXPECT_EQ(job.MisCompares(), (std::vector<sim::MisCompareRecord>{{AlgorithmTypes::DEV_OP_READ, 0x2, 0, 0}}));
+    } else {
+        EXPECT_TRUE(job.LogLines("Inconsistent").empty());
+        EXPECT_TRUE(job.MisCompares().empty());
+    }
+    if (!c.read || c.mark_result != 0) return;
+    // A read counts for its own job only: the next one reads nothing.
+    NANDSIM_OK(job.Run([&] { job.alg->PowerUp(); }));
+    NANDSIM_OK(job.Run([&] { job.alg->PowerDown(); }));
+    EXPECT_EQ(job.MisCompares(), (std::vector<sim::MisCompareRecord>{{AlgorithmTypes::DEV_OP_READ, 0x2, 0, 0}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, Rescan,
+                         ::testing::Values(RescanCase{"MarkedByTheProgram", 0, true, false, false},
+                                           RescanCase{"AddedAfterARead", 0, false, true, false},
+                                           RescanCase{"NeitherMarkedNorAdded", 0, false, false, true},
+                                           RescanCase{"AlwaysAddedWhenNotMarked", 1, false, false, false},
+                                           RescanCase{"NotMarkedByTheProgram", 1, true, false, false}),
+                         [](const ::testing::TestParamInfo<RescanCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -1,11 +1,10 @@
-// The engine's own rules: "Verify Level" thins the engine verify and blank check only, a
-// program with "Verify After Programming" is still verified on its own, and a per-socket
-// page between engine pages has its status read and honours a stop.
+// The engine's own rules: "Verify Level" thins the engine verify and blank check only, and a
+// per-socket page between engine pages has its status read and honours a stop. The separate
+// verify after "Verify After Programming": CheckedWhileProgramming_test.cpp.
 #include <algorithm>
 #include <string>
 
 #include "PathJob.h"
-#include "bbm/BBMgr_Skip.h"
 
 namespace smpath {
 namespace {
@@ -62,35 +61,11 @@ TEST_F(EngineJob, VerifyLevelTwentyFiveBlankChecksPagesZeroToFifteen) {
     ExpectNoFaults();
 }
 
-TEST_F(EngineJob, AProgramWithVerifyAfterProgrammingIsStillVerified) {
-    job.env.host.SetValue("Verify After Programming", 1);
-    job.env.host.SetOperation(10);
-    if (!Erased()) return;
-    ASSERT_EQ(ProgramOn(), 0);
-    FlipOnRead(2, 3, 33);
-    job.env.host.StopAtMisCompare(1);
-    EXPECT_EQ(VerifyOn(), 11);
-    ASSERT_EQ(job.MisCompares().size(), 1u);
-    EXPECT_EQ(job.MisCompares()[0].address, 3u << 12 | 33);
-    ExpectNoFaults();
-}
-
-// "Skip Bad Blocks" with one page handed out per socket.
-class SetPageScheme : public BBMgr_Skip {
-public:
-    using BBMgr_Skip::BBMgr_Skip;
-    void PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8* data[4], ImagePageInfo& w) override {
-        BBMgr_Skip::PageDataGet(blk, page, mode, data, w);
-        if (blk != kBlock || page != kPage || data[0] == nullptr) return;
-        mode = DATA_MODE_SET;
-        for (int k = 1; k < 4; ++k) data[k] = data[0];
-    }
-    static constexpr u32 kBlock = 1, kPage = 3;
-};
+using AllDutsSetPage = SetPageScheme<0x0>;
 
 class EngineSetPage : public EngineJob {
 protected:
-    void BeforePowerUp() override { UseScheme<SetPageScheme>(); }
+    void BeforePowerUp() override { UseScheme<AllDutsSetPage>(); }
 };
 
 TEST_F(EngineSetPage, APerSocketPageIsWrittenAmongEnginePages) {
@@ -104,14 +79,14 @@ TEST_F(EngineSetPage, APerSocketPageIsWrittenAmongEnginePages) {
 
 TEST_F(EngineSetPage, ItsFailingStatusIsReportedAndAStopEndsTheProgram) {
     if (!Erased()) return;
-    job.gang.Dut(3).Faults().goes_bad_after[PhysicalBlock(3, SetPageScheme::kBlock)] = SetPageScheme::kPage;
+    job.gang.Dut(3).Faults().goes_bad_after[PhysicalBlock(3, AllDutsSetPage::kBlock)] = AllDutsSetPage::kPage;
     job.env.host.StopAtMisCompare(1);
     EXPECT_EQ(ProgramOn(), 6);
     const std::vector<sim::MisCompareRecord> expected = {
-        {AlgorithmTypes::DEV_OP_PROGRAM, 0x8, SetPageScheme::kBlock << 12 | SetPageScheme::kPage, 0xC0}};
+        {AlgorithmTypes::DEV_OP_PROGRAM, 0x8, AllDutsSetPage::kBlock << 12 | AllDutsSetPage::kPage, 0xC0}};
     EXPECT_EQ(job.MisCompares(), expected);
     // Nothing after the failing page was written.
-    EXPECT_TRUE(job.gang.Dut(0).Main().IsErased(Row(0, SetPageScheme::kBlock, SetPageScheme::kPage + 1)));
+    EXPECT_TRUE(job.gang.Dut(0).Main().IsErased(Row(0, AllDutsSetPage::kBlock, AllDutsSetPage::kPage + 1)));
     ExpectNoFaults();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <vector>
 
+#include "bbm/BBMgr_Skip.h"
 #include "nand_program/JobFixture.h"
 
 namespace smpath {
@@ -88,6 +89,23 @@ protected:
 
     PathCase m_case = kStandard;
     std::vector<u8> m_windowMem;
+};
+
+// "Skip Bad Blocks" with page kPage of block kBlock handed out per socket; the DUTs of
+// LeftOut get no data for it.
+template <u8 LeftOut>
+class SetPageScheme : public BBMgr_Skip {
+public:
+    using BBMgr_Skip::BBMgr_Skip;
+    void PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8* data[4], ImagePageInfo& w) override {
+        BBMgr_Skip::PageDataGet(blk, page, mode, data, w);
+        if (blk != kBlock || page != kPage || data[0] == nullptr) return;
+        mode = DATA_MODE_SET;
+        for (int k = 1; k < 4; ++k) data[k] = data[0];
+        for (int k = 0; k < 4; ++k)
+            if ((LeftOut >> k) & 1) data[k] = nullptr;
+    }
+    static constexpr u32 kBlock = 1, kPage = 3;
 };
 
 }  // namespace smpath

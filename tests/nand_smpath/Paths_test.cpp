@@ -4,8 +4,10 @@
 // page. Only the value reported with a program failure differs: the status compare value
 // (C0h) on the processor and engine paths, 0 on the streaming path.
 #include <string>
+#include <vector>
 
 #include "PathJob.h"
+#include "bbm/BBMgr_Skip.h"
 
 namespace smpath {
 namespace {
@@ -103,6 +105,78 @@ TEST_P(BlankCheckPath, ADirtyByteIsFoundWithItsPageAndOnTheProcessorPathItsIndex
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, BlankCheckPath, ::testing::Values(kStandard, kEngine), PathName);
+
+// "Skip Bad Blocks" asking for per-socket blank checks: logical block 1 has no data for
+// DUT 2, block 2 none for any socket.
+class SocketBlankScheme : public BBMgr_Skip {
+public:
+    using BBMgr_Skip::BBMgr_Skip;
+    int BBMDisturbBlankCheck() override { return 1; }
+    void PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8* data[4], ImagePageInfo& w) override {
+        asked.push_back({blk, page, w.first_blk, w.num_blks, w.beg_data_offset, w.image_pos,
+                         static_cast<u64>(w.end_data_p - w.beg_data_p)});
+        BBMgr_Skip::PageDataGet(blk, page, mode, data, w);
+        if (blk == 1) {
+            mode = DATA_MODE_SET;
+            for (int k = 1; k < 4; ++k) data[k] = data[0];
+            data[2] = nullptr;
+        } else if (blk == 2) {
+            data[0] = nullptr;
+        }
+    }
+    struct Ask {
+        u32 blk, page, first_blk, num_blks;
+        u64 offset, image_pos, span;
+        bool operator==(const Ask& o) const {
+            return blk == o.blk && page == o.page && first_blk == o.first_blk && num_blks == o.num_blks &&
+                   offset == o.offset && image_pos == o.image_pos && span == o.span;
+        }
+    };
+    std::vector<Ask> asked;
+};
+
+class SocketDataBlankCheck : public BlankCheckPath {
+protected:
+    void BeforePowerUp() override { scheme = UseScheme<SocketBlankScheme>(); }
+    SocketBlankScheme* scheme = nullptr;
+};
+
+TEST_P(SocketDataBlankCheck, ChecksABlockOnlyOnTheSocketsThatGetDataInIt) {
+    job.env.host.SetTakeFailedSocketsOut(false);
+    if (!Erased()) return;
+    DirtyByte(2, 1, 4, 10);  // DUT 2 gets nothing in logical block 1
+    DirtyByte(0, 1, 4, 10);
+    for (int k = 0; k < 4; ++k) DirtyByte(k, 2, 6, 20);  // nobody gets anything in block 2
+    DirtyByte(3, 3, 8, 30);
+    scheme->asked.clear();
+    EXPECT_EQ(BlankCheckOn(), 0);  // the host went on
+    const u32 index = GetParam().path == Path::Standard ? 1 : 0;
+    const std::vector<sim::MisCompareRecord> expected = {
+        {AlgorithmTypes::DEV_OP_BLANKCHECK, 0x1, (1u << 12 | 4) + 10 * index, 0xFFFF},
+        {AlgorithmTypes::DEV_OP_BLANKCHECK, 0x8, (3u << 12 | 8) + 30 * index, 0xFFFF}};
+    EXPECT_EQ(job.MisCompares(), expected);
+    // Page 0 of each selected block, asked through a window of that block alone.
+    std::vector<SocketBlankScheme::Ask> asks;
+    for (u32 b = 0; b < kImageBlocks; ++b) asks.push_back({b, 0, b, 1, u64(b) * 64 * 2272, ~0ull, 64 * 2272});
+    EXPECT_EQ(scheme->asked, asks);
+    for (int socket = 1; socket <= 4; ++socket) EXPECT_EQ(job.env.host.SocketState(socket), 1) << socket;
+    ExpectNoFaults();
+}
+
+TEST_P(SocketDataBlankCheck, AStopAtAPartOfTheSocketsEndsTheCheck) {
+    if (!Erased()) return;
+    DirtyByte(0, 1, 9, 77);
+    DirtyByte(1, 3, 0, 5);  // found only if the check went on
+    job.env.host.StopAtMisCompare(1);
+    EXPECT_EQ(BlankCheckOn(), 3);
+    const u32 index = GetParam().path == Path::Standard ? 77 : 0;
+    const std::vector<sim::MisCompareRecord> expected = {
+        {AlgorithmTypes::DEV_OP_BLANKCHECK, 0x1, (1u << 12 | 9) + index, 0xFFFF}};
+    EXPECT_EQ(job.MisCompares(), expected);
+    ExpectNoFaults();
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SocketDataBlankCheck, ::testing::Values(kStandard, kEngine), PathName);
 
 }  // namespace
 }  // namespace smpath

@@ -142,18 +142,8 @@ TEST(NandprogJob, DumpsCarryADeviceToTheNextJob) {
 
 TEST(NandprogJob, OtpPagesProgramVerifyAndReadInTheirOwnWindows) {
     TempDir dir;
-    // A data-layout image with block 0 and the first two OTP pages; the rest is a hole.
-    const u64 otp = u64(sim::JobGeometry::BLOCKS) * 64 * 2048;
-    std::string block0(64 * 2048, '\0'), pages(2 * 2048, '\0');
-    for (size_t i = 0; i < block0.size(); ++i) block0[i] = static_cast<char>(i * 3);
-    for (size_t i = 0; i < pages.size(); ++i) pages[i] = static_cast<char>(0xA0 + i % 7);
-    {
-        std::ofstream f(dir.File("otp.bin"), std::ios::binary);
-        f.write(block0.data(), static_cast<std::streamsize>(block0.size()));
-        f.seekp(static_cast<std::streamoff>(otp));
-        f.write(pages.data(), static_cast<std::streamsize>(pages.size()));
-    }
-    json job = SmallJob(dir.File("otp.bin"), 1);
+    const OtpImage img(dir);
+    json job = SmallJob(img.path, 1);
     job["operations"] = {"erase", "program", "verify", "read"};
     job["select"]["1"] = {0, "2048-2049"};
     job["sockets"] = {{"1", json::object()}, {"4", json::object()}};
@@ -163,9 +153,9 @@ TEST(NandprogJob, OtpPagesProgramVerifyAndReadInTheirOwnWindows) {
     ASSERT_EQ(o.code, 0) << o.out << o.err;
     for (int s : {1, 4}) {
         const std::string back = ReadFile(dir.File("back/socket-" + std::to_string(s) + ".bin"));
-        ASSERT_EQ(back.size(), otp + pages.size()) << s;
-        EXPECT_EQ(back.substr(0, block0.size()), block0) << s;
-        EXPECT_EQ(back.substr(otp), pages) << s;
+        ASSERT_EQ(back.size(), img.otp + img.pages.size()) << s;
+        EXPECT_EQ(back.substr(0, img.block0.size()), img.block0) << s;
+        EXPECT_EQ(back.substr(img.otp), img.pages) << s;
     }
 }
 

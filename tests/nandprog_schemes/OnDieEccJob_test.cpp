@@ -32,26 +32,6 @@ json IeccJob(const std::string& image) {
             {"save", "saved"}};
 }
 
-// A data-layout image of pseudo-random bytes: a repeating pattern can have erased-looking parity.
-std::string NoiseImage(const TempDir& dir, u32 blocks) {
-    std::string bytes(u64(blocks) * G::PAGES_PER_BLOCK * G::DATA_BYTES, '\0');
-    u32 x = 12345;
-    for (char& c : bytes) {
-        x = x * 1103515245u + 12345u;
-        c = static_cast<char>(x >> 24);
-    }
-    WriteFile(dir.File("image.bin"), bytes);
-    return dir.File("image.bin");
-}
-
-std::string DumpPage(const std::string& path, u32 blk, u32 page) {
-    std::ifstream f(path, std::ios::binary);
-    std::string bytes(G::PAGE_BYTES, '\0');
-    f.seekg(static_cast<std::streamoff>((u64(blk) * G::PAGES_PER_BLOCK + page) * G::PAGE_BYTES));
-    f.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-}
-
 TEST(NandprogSchemes, IeccZoneBlocksCarryTheDevicesParityAndVerifyOnTheirMainArea) {
     TempDir dir;
     const std::string image = NoiseImage(dir, 4);

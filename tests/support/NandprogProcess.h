@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -124,6 +125,67 @@ inline std::string DataImage(const TempDir& dir, u32 blocks, const std::string& 
     for (u32 b = 0; b < blocks; ++b) bytes += DataBlock(b);
     WriteFile(dir.File(name), bytes);
     return dir.File(name);
+}
+
+// A data-layout image of pseudo-random bytes: a repeating pattern can have erased-looking
+// on-die ECC parity.
+inline std::string NoiseImage(const TempDir& dir, u32 blocks, const std::string& name = "image.bin") {
+    std::string bytes(u64(blocks) * sim::JobGeometry::PAGES_PER_BLOCK * sim::JobGeometry::DATA_BYTES, '\0');
+    u32 x = 12345;
+    for (char& c : bytes) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    WriteFile(dir.File(name), bytes);
+    return dir.File(name);
+}
+
+// A data-layout image with block 0 and the first two OTP pages (sectors 2048 and 2049, at
+// image offset otp); the rest is a hole.
+struct OtpImage {
+    std::string path;
+    u64 otp = u64(sim::JobGeometry::BLOCKS) * 64 * 2048;
+    std::string block0 = std::string(64 * 2048, '\0');
+    std::string pages = std::string(2 * 2048, '\0');
+
+    explicit OtpImage(const TempDir& dir, const std::string& name = "otp.bin") : path(dir.File(name)) {
+        for (size_t i = 0; i < block0.size(); ++i) block0[i] = static_cast<char>(i * 3);
+        for (size_t i = 0; i < pages.size(); ++i) pages[i] = static_cast<char>(0xA0 + i % 7);
+        std::ofstream f(path, std::ios::binary);
+        f.write(block0.data(), static_cast<std::streamsize>(block0.size()));
+        f.seekp(static_cast<std::streamoff>(otp));
+        f.write(pages.data(), static_cast<std::streamsize>(pages.size()));
+    }
+};
+
+// n bytes of a file from offset (fewer at its end): a long read-back or dump is not read whole.
+inline std::string FileBytes(const std::string& path, u64 offset, u64 n) {
+    std::ifstream f(path, std::ios::binary);
+    std::string bytes(static_cast<size_t>(n), '\0');
+    f.seekg(static_cast<std::streamoff>(offset));
+    f.read(bytes.data(), static_cast<std::streamsize>(n));
+    bytes.resize(static_cast<size_t>(f.gcount()));
+    return bytes;
+}
+
+// Page `page` of block `blk` of a device dump, with its spare bytes.
+inline std::string DumpPage(const std::string& path, u32 blk, u32 page) {
+    const u64 row = u64(blk) * sim::JobGeometry::PAGES_PER_BLOCK + page;
+    return FileBytes(path, row * sim::JobGeometry::PAGE_BYTES, sim::JobGeometry::PAGE_BYTES);
+}
+
+// Two files with the same bytes, compared piece by piece.
+inline bool SameFile(const std::string& a, const std::string& b) {
+    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+    if (!fa || !fb) return false;
+    std::vector<char> x(1 << 20), y(1 << 20);
+    for (;;) {
+        fa.read(x.data(), static_cast<std::streamsize>(x.size()));
+        fb.read(y.data(), static_cast<std::streamsize>(y.size()));
+        if (fa.gcount() != fb.gcount()) return false;
+        if (std::memcmp(x.data(), y.data(), static_cast<size_t>(fa.gcount())) != 0) return false;
+        if (fa.gcount() == 0 || !fa || !fb) return !fa && !fb;
+    }
 }
 
 // The processor-driven path (standard FPGA) on the first blocks only, so a job stays short.

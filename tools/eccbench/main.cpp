@@ -6,13 +6,21 @@
 #include <cstring>
 #include <vector>
 
+#include "bbm/codes/BbtPageCode.h"
 #include "bbm/codes/Bch12Gf14.h"
+#include "bbm/codes/Bch18Gf14.h"
+#include "bbm/codes/Bch4Gf13.h"
 #include "bbm/codes/Bch8Gf13.h"
 #include "bbm/codes/BootAreaCodes.h"
 #include "bbm/codes/BootRomBch.h"
+#include "bbm/codes/Checksums.h"
 #include "bbm/codes/Crc16.h"
+#include "bbm/codes/Crc32.h"
 #include "bbm/codes/EccGen.h"
+#include "bbm/codes/NfcSpareCode.h"
+#include "bbm/codes/ReedSolomonCode.h"
 #include "bbm/codes/SmartMediaEcc.h"
+#include "bbm/codes/StmEcc.h"
 
 namespace {
 
@@ -28,6 +36,24 @@ void Ozu6b(const u8* m, u8* check) {
     u16 words[256];
     for (u32 i = 0; i < 256; ++i) words[i] = static_cast<u16>(m[2 * i] << 8 | m[2 * i + 1]);
     EccGen_OZU6B(words, check);
+}
+
+void ChunkRs(const u8* m, u8* check) {
+    static const ReedSolomonCode code;
+    code.Encode(m, check);
+}
+
+// The value as the table pages store it: low byte first.
+void Ecc1Bbt(const u8* m, u8* check) {
+    u16 v = 0;
+    NAND_m_Ecc1Calculate(m, &v, 256);
+    check[0] = static_cast<u8>(v & 0xFF);
+    check[1] = static_cast<u8>(v >> 8);
+}
+
+// Sums and CRCs as the pages store them: little-endian.
+void StoreLittleEndian(u32 v, u8* out, u32 bytes) {
+    for (u32 i = 0; i < bytes; ++i) out[i] = static_cast<u8>(v >> (8 * i));
 }
 
 // The CRC over a page of the block-0 lists.
@@ -49,19 +75,36 @@ const Code kCodes[] = {
      }},
     {"ozu6b", 512, 16, Ozu6b},
     {"sm256", 256, 3, [](const u8* m, u8* c) { SmartMediaEcc21(m, &c[0], &c[1], &c[2]); }},
-    {"boot512", 512, 3, make_ecc_512byte},
-    {"boot3", 3, 2, make_ecc_3byte},
-    {"crc16", kCrcBytes, 2,
-     [](const u8* m, u8* c) {
-         const u16 v = Crc16_4F4E(m, kCrcBytes);
-         c[0] = static_cast<u8>(v);
-         c[1] = static_cast<u8>(v >> 8);
-     }},
+    {"crc16", kCrcBytes, 2, [](const u8* m, u8* c) { StoreLittleEndian(Crc16_4F4E(m, kCrcBytes), c, 2); }},
     {"bootrom", 2080, 30, CalBootRomEcc},
     {"bch8gf13", kBch8Gf13DataBytes, kBch8Gf13ParityBytes, Bch8Gf13Sector},
     {"bch12gf14", kBch12Gf14DataBytes + kBch12Gf14SpareBytes, kBch12Gf14ParityBytes,
      [](const u8* m, u8* c) { CalBch12Gf14Ecc(m, m + kBch12Gf14DataBytes, c); }},
-    {"mx51", 524, 14, ECC_Skip_MX51_14BYTE},
+    {"imx51bch8", 524, 14, ECC_Skip_MX51_14BYTE},
+    {"ecc512byte", 512, 3, make_ecc_512byte},
+    {"ecc3byte", 3, 2, make_ecc_3byte},
+    {"nfcrs", kNfcSpareMessageBytes, kNfcSpareParityBytes, ImxNfcSpareCode},
+    {"chunkrs", ReedSolomonCode::kDataBytes, ReedSolomonCode::kParityBytes, ChunkRs},
+    {"ecc1bbt", 256, 2, Ecc1Bbt},
+    {"bch1k", 1024, 32, Ecc_bch_1kIn_Out32Byte},
+    {"bch4tbl", 512, 8, [](const u8* m, u8* c) { BCH_4bits_m13(m, c, 512, 8); }},
+    {"bch4", 512, 7, [](const u8* m, u8* c) { Bch4Gf13Ecc(c, m, 512); }},
+    {"imx51bch4", 520, 8, ECC_Skip_iMX51_8BYTE},
+    {"bch8spare", 515, 13, [](const u8* m, u8* c) { Ecc_13B_BCH(m, c, 515); }},
+    {"bch8chunk0", 522, 13, [](const u8* m, u8* c) { BCH_8bits_m13(m, 10, c, 0); }},
+    {"crc32page", 2048, 4, [](const u8* m, u8* c) { StoreLittleEndian(calc_crc(m, 2048), c, 4); }},
+    {"headcrc", 131068, 4, [](const u8* m, u8* c) { StoreLittleEndian(BlockHeadCrc(m, 32767), c, 4); }},
+    {"stm512", 512, 3, [](const u8* m, u8* c) { stm_ecc_gen(m, c, ECC_SIZE_512, WordByteOrder::MsbFirst); }},
+    {"stm512le", 512, 3, [](const u8* m, u8* c) { stm_ecc_gen(m, c, ECC_SIZE_512, WordByteOrder::LsbFirst); }},
+    {"afm", 512, 1, [](const u8* m, u8* c) { c[0] = stm_afm_lp1617(m); }},
+    // The first 64 bytes of a header page; the sum covers bytes 4 .. 3Bh.
+    {"sumi4", 64, 4, [](const u8* m, u8* c) { StoreLittleEndian(CalculateChecksumI4(m + 4, 56), c, 4); }},
+    {"mphal528", 528, 2, [](const u8* m, u8* c) { StoreLittleEndian(mphalnand_ECCCalculate(m, 528), c, 2); }},
+    {"imx28sum", 508, 4, [](const u8* m, u8* c) { ComputeCheckSum_IMX28(m, c, 0, 508); }},
+    {"fcb", 512, 512,
+     [](const u8* m, u8* c) {
+         for (u32 i = 0; i < 512; ++i) c[i] = FcbHammingParity(m[i]);
+     }},
 };
 
 const Code* Find(const char* name) {

@@ -266,33 +266,33 @@ void SchemeJob::ScanByStyle() {
     if (m_style == BadBlockMgr::BBMARK_PAGECHECK) ReadPageCheck();
 }
 
-void SchemeJob::PowerUp(const std::vector<u8>& badBlocks) {
-    std::vector<u8> marks(m_g.dev_blocks, 0);
-    std::copy_n(badBlocks.begin(), std::min<size_t>(badBlocks.size(), marks.size()), marks.begin());
-    m_bad.assign(m_g.dev_blocks, 0);
-
+bool SchemeJob::BadBlockScan(std::vector<u8>& out) {
+    out.assign(m_g.dev_blocks, 0);
     m_scheme->BB_InitialHandleBBMark();
-    bool mark_scan = true;
     if (m_detection != 0 && m_style != BadBlockMgr::BBMARK_DEFAULT) {
         ScanByStyle();
-        if (ActiveDuts() == 0) AlgorithmError(553, "Unknown error calling BadBlockMemUpdate");
-        if (m_scheme->BB_GetBadBlockInfo(m_bad.data())) {
-            mark_scan = false;
-        } else {
-            RecordingHost::Quiet q(host);
-            if (m_detection < 2) {
-                host.EvtLogPost("BB mark style As error met\n");
-                host.MisCompare(AlgorithmTypes::DEV_OP_BBINFO, ActiveDuts(), 0, 0);
-                AlgorithmError(553, "Unknown error calling BadBlockMemUpdate");
-            }
-            host.EvtLogPost("Use BBMARK_DEFAULT BB mark style As error met\n");
+        if (ActiveDuts() == 0) return false;
+        if (m_scheme->BB_GetBadBlockInfo(out.data())) return true;
+        RecordingHost::Quiet q(host);
+        if (m_detection < 2) {
+            host.EvtLogPost("BB mark style As error met\n");
+            host.MisCompare(AlgorithmTypes::DEV_OP_BBINFO, ActiveDuts(), 0, 0);
+            return false;
         }
+        host.EvtLogPost("Use BBMARK_DEFAULT BB mark style As error met\n");
     }
-    if (mark_scan) {
-        // The marks themselves are not modelled: the given array is what the scan finds.
-        if (m_scheme->HasSpecialBBmark()) m_scheme->GetSpecialBBmark();
-        m_bad = marks;
-    }
+    // The marks themselves are not modelled: the scan finds the marks given at power-up and
+    // the mark pages the job wrote.
+    if (m_scheme->HasSpecialBBmark()) m_scheme->GetSpecialBBmark();
+    for (u32 b = 0; b < m_g.dev_blocks; ++b) out[b] = static_cast<u8>(m_marks[b] | m_marked[b]);
+    return true;
+}
+
+void SchemeJob::PowerUp(const std::vector<u8>& badBlocks) {
+    m_marks.assign(m_g.dev_blocks, 0);
+    std::copy_n(badBlocks.begin(), std::min<size_t>(badBlocks.size(), m_marks.size()), m_marks.begin());
+    m_marked.assign(m_g.dev_blocks, 0);
+    if (!BadBlockScan(m_bad)) AlgorithmError(553, "Unknown error calling BadBlockMemUpdate");
 
     m_mark_page.assign(m_g.PageBytes(), 0xFF);
     m_blocks_to_mark_result = m_scheme->GetBlocksToMarkBad(m_num_to_mark, m_blocks_to_mark, m_mark_page.data(), &m_mark_page_len);
@@ -404,6 +404,7 @@ void SchemeJob::FirstProgramSteps() {
                 if (b >= m_g.dev_blocks || (m_scan_copy[b] & (1u << k))) continue;
                 for (int p = 0; p < m_mark_page_len; ++p)
                     m_devices[static_cast<size_t>(k)].Program(b, static_cast<u32>(p), m_mark_page.data(), pb);
+                m_marked[b] |= static_cast<u8>(1u << k);
             }
     }
     u32 fill = 0, bb_type = 1;
@@ -571,9 +572,20 @@ void SchemeJob::PowerDown(const std::vector<u8>* secondScan) {
         RecordingHost::Quiet q(host);
         host.SFValueGet("Check BB Marker In DataFile", &check);
     }
+    if (m_bad.empty()) {  // no power-up: nothing was found then
+        m_bad.assign(m_g.dev_blocks, 0);
+        m_marks = m_marked = m_bad;
+    }
+    std::vector<u8> second(m_g.dev_blocks, 0);
+    bool scanned = false;
     if (check != 0 && secondScan != nullptr) {
-        std::vector<u8> second(m_g.dev_blocks, 0);
         std::copy_n(secondScan->begin(), std::min<size_t>(secondScan->size(), second.size()), second.begin());
+        scanned = true;
+    } else if (check != 0) {
+        // A failed scan leaves the power-up result unchecked, as the algorithm does.
+        scanned = BadBlockScan(second);
+    }
+    if (scanned) {
         const u8 active = ActiveDuts();
         if (m_blocks_to_mark_result != 2 && (m_blocks_to_mark_result == 1 || m_read_done))
             for (int k = 0; k < 4; ++k)

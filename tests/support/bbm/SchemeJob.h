@@ -22,7 +22,13 @@
 //               operation 13)
 //   Read()      NumBlocksReadGet, NumWordsReadPerPageGet and PageDataGetRead per page from the
 //               read socket, then NewImageDataNotify
-//   PowerDown() the second scan when a second array is given, CleanUpGetBlocksToMarkBad
+//   PowerDown(second)  with "Check BB Marker In DataFile" on (the default), the second scan:
+//               the given array, or without one the power-up scan again on the device images
+//               as they are now (BB_InitialHandleBBMark, table or page-check reads,
+//               BB_GetBadBlockInfo and its fallbacks; the mark scan finds the power-up marks
+//               and the mark pages the job wrote); every block whose bits differ on an active
+//               DUT posts "Inconsistent Bad Block Info: ..." and those DUTs fail with
+//               MisCompare(6, mask, 0, 0); then CleanUpGetBlocksToMarkBad
 //   Destroy()   DeleteObj (also done by the destructor)
 //
 // The bad-block array has one byte per device block, bit k = bad on DUT k. The algorithm's
@@ -30,6 +36,10 @@
 // through the host and reach the test as sim::HostError. Every sector of kinds 0 and 1 starts
 // selected. Keep img_blocks small where pages are programmed: the image is held in memory.
 // The platform services and the pool are module-wide: one SchemeJob at a time.
+//
+// A second job on the same devices (a table written by the first job and read back by a new
+// scheme object): copy the four DeviceImages out, end the first job, and assign them into
+// the next job's Device(k) before its PowerUp.
 //
 // Example:
 //
@@ -162,6 +172,8 @@ private:
     std::vector<DeviceImage> m_devices;
     std::vector<u8> m_image;
     std::vector<u8> m_bad;
+    std::vector<u8> m_marks;   // the marks given at power-up
+    std::vector<u8> m_marked;  // blocks the job wrote mark pages into, per DUT bit
     std::vector<u8> m_scan_copy;
     u32 m_detection = 0;
     int m_style = 0;
@@ -180,6 +192,8 @@ private:
     ImagePageInfo WholeWindow(std::vector<u8>& bytes);
     [[noreturn]] void AlgorithmError(u32 code, const char* text);
     void ScanByStyle();
+    // The algorithm's bad-block scan into out; false when it failed.
+    bool BadBlockScan(std::vector<u8>& out);
     void ReadTable();
     void ReadPageCheck();
     void FirstProgramSteps();

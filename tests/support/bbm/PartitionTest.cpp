@@ -1,4 +1,4 @@
-#include "PartitionTest.h"
+#include "support/bbm/PartitionTest.h"
 
 #include <cstdio>
 
@@ -46,7 +46,7 @@ std::vector<std::string> SettingReads(const bbmtest::RecordingHost& host) {
     std::vector<std::string> out;
     bool scheme = false;
     for (const auto& c : host.CallsOf("SFValueGet")) {
-        scheme = scheme || c.text == BadBlockMgr::m_spec_func_needed_good_blk_start;
+        scheme = scheme || c.text == "Required good block area: Start block";
         if (scheme) out.push_back(c.text);
     }
     return out;

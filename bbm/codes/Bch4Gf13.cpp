@@ -1,0 +1,33 @@
+#include "bbm/codes/Bch4Gf13.h"
+
+#include "bbm/codes/Bch.h"
+#include "bbm/codes/SystematicEncoder.h"
+
+namespace {
+
+constexpr codes::BchSpec kTableCode{0x2E91, 4};
+constexpr codes::BchSpec kSpareCode{0x201B, 4};
+static_assert(kTableCode.Valid() && kSpareCode.Valid());
+static_assert(codes::BchGenerator(kTableCode) == codes::BinaryPoly::FromHex("1381A10BDA2D8F"));
+static_assert(codes::BchGenerator(kSpareCode) == codes::BinaryPoly::FromHex("14523043AB86AB"));
+
+constexpr codes::BitMapping kMsbFirst{codes::BitOrder::MsbFirst, codes::CoefficientOrder::HighestFirst,
+                                      codes::BitOrder::MsbFirst};
+
+constinit const codes::SystematicEncoder kTableEncoder(codes::BchGenerator(kTableCode), kMsbFirst);
+constinit const codes::SystematicEncoder kSpareEncoder(codes::BchGenerator(kSpareCode), kMsbFirst);
+
+constexpr u32 kCodeBytes = 7;
+
+u32 Count(int n) { return n > 0 ? static_cast<u32>(n) : 0; }
+
+}  // namespace
+
+void BCH_4bits_m13(const u8* data, u8* parity, int dataBytes, int parityBytes) {
+    u8 code[kCodeBytes];
+    kTableEncoder.Encode(data, Count(dataBytes) & ~1u, code);
+    const u32 out = Count(parityBytes) & ~1u;
+    for (u32 i = 0; i < out; ++i) parity[i] = i < kCodeBytes ? code[i] : 0;
+}
+
+void Bch4Gf13Ecc(u8* code, const u8* data, int length) { kSpareEncoder.Encode(data, Count(length), code); }

@@ -1,0 +1,14 @@
+// The two 4-bit-correcting BCH codes over GF(2^13) of the table sectors; each has 52 parity
+// bits, data and parity most significant bit first, the first data bit the highest power.
+#pragma once
+#include "types.h"
+
+// Over x^13 + x^11 + x^10 + x^9 + x^7 + x^4 + 1, generator 1381A10BDA2D8Fh. The data go in
+// 16 bits at a time (an odd count leaves the last byte out) and the parity comes out 16
+// bits at a time, parityBytes / 2 steps: 52 remainder bits, x^51 into bit 7 of byte 0,
+// then zero bits. Negative counts count as 0.
+void BCH_4bits_m13(const u8* data, u8* parity, int dataBytes, int parityBytes);
+
+// Over x^13 + x^4 + x^3 + x + 1, generator 14523043AB86ABh: 7 code bytes of
+// data[0 .. length-1], x^51 into bit 7 of byte 0, the last 4 bits of byte 6 zero.
+void Bch4Gf13Ecc(u8* code, const u8* data, int length);
