@@ -9,21 +9,12 @@
 #include <sstream>
 
 #include "ModuleTestFiles.h"
+#include "support/ToolCommand.h"
 
 namespace {
 
 using testfiles::ModulePath;
 using testfiles::ScratchModule;
-
-std::string LmsignCommand() {
-    const char* dir = std::getenv("NANDALG_BINARY_DIR");
-    const std::string path = std::string(dir ? dir : ".") + "/lmsign";
-#if defined(__powerpc__)
-    return "qemu-ppc-static " + path;
-#else
-    return path;
-#endif
-}
 
 struct Outcome {
     int code;
@@ -32,7 +23,7 @@ struct Outcome {
 
 Outcome RunLmsign(const std::string& file) {
     const std::string err_path = file + ".err";
-    const int status = std::system((LmsignCommand() + " " + file + " 2>" + err_path).c_str());
+    const int status = std::system((testsupport::ToolCommand("lmsign") + " " + file + " 2>" + err_path).c_str());
     std::ifstream in(err_path);
     std::stringstream err;
     err << in.rdbuf();
