@@ -52,6 +52,9 @@ public:
     int Initialize(FlashProgAPI* api, bool legacy);
     void FPGARegisterTest();
     void FPGATest_BRAM();
+    // FPGATest_BRAM runs one pass of each step instead of 1000 and 100. Nothing in the
+    // module sets it: test rigs whose jobs do not test the block RAMs do.
+    static bool s_short_bram_test;
 
     void InitPins(PIN_NAME_E ce, PIN_NAME_E we, PIN_NAME_E re, PIN_NAME_E ale, PIN_NAME_E cle);
     void PinSet(PIN_NAME_E pin, PIN_LEVEL_E level);

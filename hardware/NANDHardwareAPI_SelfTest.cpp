@@ -28,6 +28,8 @@ const u32 kBramPattern[8] = {0x12345678u, 0, 0xFFFFFFFFu, 0x55555555u, 0xAAAAAAA
 
 }  // namespace
 
+bool NANDHardwareAPI::s_short_bram_test = false;
+
 void NANDHardwareAPI::FPGARegisterTest() {
     const regio::Reg16 regs[REG_TEST_REGS] = {m_compare_data_p, m_DUT_WDATA_p[0], m_DUT_WDATA_p[1], m_DUT_WDATA_p[2],
                                               m_DUT_WDATA_p[3], m_DUT_DATA_SEL_p, m_PIN_CTRL2_p};
@@ -96,9 +98,11 @@ void NANDHardwareAPI::FPGATest_BRAM() {
     }
     for (u32 j = 0; j < words; ++j) buf[j] = kBramPattern[j % 8];
 
+    const u32 fill_passes = s_short_bram_test ? 1 : BRAM_FILL_PASSES;
+    const int copy_passes = s_short_bram_test ? 1 : BRAM_COPY_PASSES;
     u32 code = 0;
-    for (u32 pass = 0; pass < BRAM_FILL_PASSES && code == 0; ++pass) code = BramTestFill(words_b0, words_b1, pass);
-    for (int pass = 0; pass < BRAM_COPY_PASSES && code == 0; ++pass) {
+    for (u32 pass = 0; pass < fill_passes && code == 0; ++pass) code = BramTestFill(words_b0, words_b1, pass);
+    for (int pass = 0; pass < copy_passes && code == 0; ++pass) {
         code = BramTestCopy(buf, words_b0, words_b1);
         for (u32 j = 0; j < words; ++j) buf[j] += static_cast<u32>(std::rand());
     }

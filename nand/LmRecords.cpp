@@ -79,10 +79,9 @@ constexpr AlgoSignature MakeAlgoSignature() {
 
 }  // namespace
 
-__attribute__((section(".algo_sig"), used)) constinit const AlgoSignature algo_signature = MakeAlgoSignature();
+namespace {
+__attribute__((section(".algo_sig"), used)) constinit const AlgoSignatureSection algo_sig_section = {MakeAlgoSignature(), {}};
+}  // namespace
+static_assert(sizeof algo_sig_section == ALGO_SIG_SECTION_BYTES, "signature section");
 
-// The section's zero tail after the record, placed behind it by a later subsection.
-asm(".pushsection .algo_sig, 1, \"a\"\n"
-    ".zero 12\n"
-    ".popsection\n");
-static_assert(ALGO_SIG_SECTION_BYTES - sizeof(AlgoSignature) == 12, "signature section tail");
+const AlgoSignature& algo_signature = algo_sig_section.record;

@@ -50,8 +50,14 @@ struct AlgoSignature {
 };
 static_assert(sizeof(AlgoSignature) == 1040, "algorithm signature layout");
 
-// The section holds the record and a zero tail.
+// The section holds the record and a zero tail, as one object: nothing the compiler or the
+// link does can pad or reorder the two apart.
 const u32 ALGO_SIG_SECTION_BYTES = 1052;
+struct AlgoSignatureSection {
+    AlgoSignature record;
+    char tail[12];
+};
+static_assert(sizeof(AlgoSignatureSection) == 1052, "algorithm signature section");
 
 extern LmConfiguration lm_configuration;
-extern const AlgoSignature algo_signature;
+extern const AlgoSignature& algo_signature;

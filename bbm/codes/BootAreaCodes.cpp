@@ -1,5 +1,6 @@
 #include "bbm/codes/BootAreaCodes.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "bbm/codes/AddressParity.h"
@@ -51,10 +52,19 @@ namespace {
 template <u32 DataBytes, u32 CodeBytes, u32 RemainderBytes>
 void InvertedWordCode(const u8* data, u8* code, void (*remainder)(const u8* stream, u8* bits)) {
     static_assert(DataBytes % 2 == 0 && CodeBytes % 2 == 0 && RemainderBytes <= CodeBytes);
+    // The two bytes of each word exchanged, four words at a time (the same on either byte
+    // order), and inverted.
     u8 stream[DataBytes];
-    for (u32 i = 0; i < DataBytes; i += 2) {
-        stream[i] = static_cast<u8>(~data[i + 1]);
-        stream[i + 1] = static_cast<u8>(~data[i]);
+    u32 at = 0;
+    for (; at + 8 <= DataBytes; at += 8) {
+        u64 v;
+        std::memcpy(&v, data + at, 8);
+        v = ~(((v >> 8) & 0x00FF00FF00FF00FFull) | ((v & 0x00FF00FF00FF00FFull) << 8));
+        std::memcpy(stream + at, &v, 8);
+    }
+    for (; at < DataBytes; at += 2) {
+        stream[at] = static_cast<u8>(~data[at + 1]);
+        stream[at + 1] = static_cast<u8>(~data[at]);
     }
     u8 bits[CodeBytes];
     remainder(stream, bits);

@@ -16,18 +16,51 @@ constexpr std::array<u8, 256> MakeReversed() {
 }
 constexpr std::array<u8, 256> kReversed = MakeReversed();
 
-// The division loop with the register width fixed, so it stays in registers.
+template <bool Reflect>
+inline u32 In(u8 b) {
+    return Reflect ? kReversed[b] : b;
+}
+
+// Word I of the register shifted left by By bits, 0 < By <= 64.
+template <u32 By, std::size_t I, u32 W>
+inline u64 Shifted(const u64 (&r)[W]) {
+    u64 v = 0;
+    if constexpr (By < 64) v = r[I] << By;
+    if constexpr (I + 1 < W) v |= r[I + 1] >> (64 - By);
+    return v;
+}
+
+// Word K of the sum of the step's table entries.
+template <std::size_t K, std::size_t... J>
+inline u64 Column(const u64* const* e, std::index_sequence<J...>) {
+    return (e[J][K] ^ ...);
+}
+
+// The division with the register width and the step fixed. The register's words are
+// named one by one (no loops over them), so they stay in machine registers.
+template <u32 W, bool Reflect, std::size_t... K, std::size_t... J>
+void DivideSteps(const u64* table, u64* state, const u8* data, u32 length, std::index_sequence<K...>,
+                 std::index_sequence<J...> step) {
+    constexpr u32 N = sizeof...(J);
+    u64 r[W] = {state[K]...};
+    for (; length >= N; length -= N, data += N) {
+        // Byte j of the step meets the register's byte j and lies N - 1 - j bytes before
+        // the step's end: table N - 1 - j.
+        const u64* const e[N] = {
+            table + ((N - 1 - J) * 256 + (((r[0] >> (56 - 8 * J)) & 0xFF) ^ In<Reflect>(data[J]))) * W...};
+        ((r[K] = Shifted<8 * N, K>(r) ^ Column<K>(e, step)), ...);
+    }
+    for (; length > 0; --length, ++data) {
+        const u64* const e = table + ((r[0] >> 56) ^ In<Reflect>(*data)) * W;
+        ((r[K] = Shifted<8, K>(r) ^ e[K]), ...);
+    }
+    ((state[K] = r[K]), ...);
+}
+
 template <u32 W, bool Reflect>
 void Divide(const u64* table, u64* state, const u8* data, u32 length) {
-    u64 r[W];
-    for (u32 k = 0; k < W; ++k) r[k] = state[k];
-    for (u32 i = 0; i < length; ++i) {
-        const u8 in = Reflect ? kReversed[data[i]] : data[i];
-        const u64* e = table + ((r[0] >> 56) ^ in) * W;
-        for (u32 k = 0; k + 1 < W; ++k) r[k] = ((r[k] << 8) | (r[k + 1] >> 56)) ^ e[k];
-        r[W - 1] = (r[W - 1] << 8) ^ e[W - 1];
-    }
-    for (u32 k = 0; k < W; ++k) state[k] = r[k];
+    DivideSteps<W, Reflect>(table, state, data, length, std::make_index_sequence<W>{},
+                            std::make_index_sequence<SystematicEncoder::StepBytes(W)>{});
 }
 
 using DivideFn = void (*)(const u64*, u64*, const u8*, u32);

@@ -1,6 +1,7 @@
-// Systematic encoder of a binary cyclic code: parity = m(x) * x^deg(g) mod g(x), computed a
-// byte at a time from a 256-entry remainder table. The bit mapping between bytes and
-// coefficients is part of the code, so one engine serves every byte and bit order.
+// Systematic encoder of a binary cyclic code: parity = m(x) * x^deg(g) mod g(x), computed
+// several bytes a step from remainder tables (slicing: one table per byte position of the
+// step). The bit mapping between bytes and coefficients is part of the code, so one engine
+// serves every byte and bit order.
 #pragma once
 #include "bbm/codes/BinaryPoly.h"
 
@@ -23,6 +24,15 @@ struct BitMapping {
 class SystematicEncoder {
 public:
     static constexpr u32 kMaxWords = BinaryPoly::kMaxDegree / 64;
+    // Table space in register words: wider registers get fewer bytes a step.
+    static constexpr u32 kTableWords = 256 * 2 * kMaxWords;
+
+    // Bytes a step for a register of `words` words: a power of two up to 8 whose tables fit.
+    static constexpr u32 StepBytes(u32 words) {
+        u32 n = 8;
+        while (n > 1 && n * 256 * words > kTableWords) n /= 2;
+        return n;
+    }
 
     // The remainder register, left-aligned: the top bit of w[0] is the coefficient of
     // x^(deg-1), the bits after x^0 are 0.
@@ -36,6 +46,7 @@ public:
         Register low;  // g(x) - x^deg
         for (u32 i = 0; i < m_degree; ++i)
             if (generator.Coefficient(i)) low.w[Slot(i) / 64] |= u64{1} << (63 - Slot(i) % 64);
+        // Table 0: v(x) * x^deg mod g for each byte v.
         for (u32 v = 0; v < 256; ++v) {
             Register r;
             for (int b = 7; b >= 0; --b) {
@@ -46,6 +57,17 @@ public:
             }
             for (u32 k = 0; k < m_words; ++k) m_table[v * m_words + k] = r.w[k];
         }
+        // Table s: the entries of table s - 1 times x^8, for a byte s places before the
+        // step's last.
+        for (u32 s = 1; s < StepBytes(m_words); ++s)
+            for (u32 v = 0; v < 256; ++v) {
+                Register r;
+                const u64* prev = m_table + ((s - 1) * 256 + v) * m_words;
+                for (u32 k = 0; k < m_words; ++k) r.w[k] = prev[k];
+                const u64* e = m_table + (r.w[0] >> 56) * m_words;
+                ShiftLeft(r, 8);
+                for (u32 k = 0; k < m_words; ++k) m_table[(s * 256 + v) * m_words + k] = r.w[k] ^ e[k];
+            }
     }
 
     // A register holding the low coefficients x^0 .. x^63 of value (those below the degree):
@@ -74,7 +96,8 @@ private:
     u32 m_degree;
     u32 m_words;
     BitMapping m_map;
-    u64 m_table[256 * kMaxWords] = {};
+    // Table s, entry v, word k at (s * 256 + v) * m_words + k.
+    u64 m_table[kTableWords] = {};
 
     // Bit position of coefficient x^i in the left-aligned register.
     constexpr u32 Slot(u32 i) const { return m_degree - 1 - i; }

@@ -137,4 +137,73 @@ TEST(SystematicEncoder, RandomMessagesGiveCodewordsOfTheBchCode) {
     }
 }
 
+// The register after feeding msg into preset(x), a bit at a time from the definition:
+// R <- (R x + b x^d) mod g. Coefficient i of the result at [i].
+std::vector<bool> BitSerialRemainder(const BinaryPoly& g, u64 preset, const std::vector<u8>& msg, BitOrder order) {
+    const u32 d = g.Degree();
+    std::vector<bool> r(d);
+    for (u32 i = 0; i < d && i < 64; ++i) r[i] = ((preset >> i) & 1) != 0;
+    for (u8 byte : msg)
+        for (int s = 0; s < 8; ++s) {
+            const bool bit = ((byte >> (order == BitOrder::MsbFirst ? 7 - s : s)) & 1) != 0;
+            const bool feedback = bit != r[d - 1];
+            for (u32 i = d - 1; i > 0; --i) r[i] = r[i - 1] != (feedback && g.Coefficient(i));
+            r[0] = feedback && g.Coefficient(0);
+        }
+    return r;
+}
+
+std::vector<u8> PackParity(const std::vector<bool>& r, BitMapping map) {
+    const u32 d = static_cast<u32>(r.size());
+    std::vector<u8> out((d + 7) / 8, 0);
+    for (u32 s = 0; s < d; ++s)
+        if (r[map.parity == CoefficientOrder::HighestFirst ? d - 1 - s : s])
+            out[s / 8] |= static_cast<u8>(map.parity_bits == BitOrder::MsbFirst ? 0x80 >> (s % 8) : 1 << (s % 8));
+    return out;
+}
+
+// Generators of every register width (1 to 8 words, each side of a word boundary) under
+// every data order, with and without a preset: random messages of every length up to two
+// steps and a tail, fed whole and in three pieces, against the bit-serial definition.
+TEST(SystematicEncoder, AgreesWithTheBitSerialDivisionForEveryRegisterWidth) {
+    const u32 degrees[] = {8, 16, 63, 64, 65, 104, 129, 168, 240, 257, 360, 448, 511, 512};
+    // Up to two steps of 8 bytes and a tail, and a longer message.
+    const u32 lengths[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 40};
+    const BitMapping maps[] = {kMsb, kLsb, kBootRom, {BitOrder::MsbFirst, CoefficientOrder::LowestFirst, BitOrder::LsbFirst}};
+    std::mt19937_64 rng(11);
+    for (u32 d : degrees) {
+        BinaryPoly g;
+        g.Flip(d);
+        g.Flip(0);
+        for (u32 i = 1; i < d; ++i)
+            if (rng() & 1) g.Flip(i);
+        for (const BitMapping& map : maps) {
+            const codes::SystematicEncoder enc(g, map);
+            ASSERT_EQ(enc.ParityBits(), d);
+            for (u32 length : lengths) {
+                std::vector<u8> msg(length);
+                for (u8& b : msg) b = static_cast<u8>(rng());
+                const u64 preset = length % 3 == 0 ? 0 : rng();
+                const std::vector<u8> want = PackParity(BitSerialRemainder(g, preset, msg, map.data), map);
+
+                codes::SystematicEncoder::Register r = enc.Preset(preset);
+                enc.Feed(r, msg.data(), length);
+                std::vector<u8> whole(enc.ParityBytes(), 0xA5);
+                enc.Finish(r, whole.data());
+                EXPECT_EQ(Hex(whole), Hex(want)) << "degree " << d << " length " << length;
+
+                const u32 a = length ? static_cast<u32>(rng() % (length + 1)) : 0;
+                const u32 b = a + (length - a ? static_cast<u32>(rng() % (length - a + 1)) : 0);
+                r = enc.Preset(preset);
+                enc.Feed(r, msg.data(), a);
+                enc.Feed(r, msg.data() + a, b - a);
+                enc.Feed(r, msg.data() + b, length - b);
+                std::vector<u8> pieces(enc.ParityBytes(), 0x5A);
+                enc.Finish(r, pieces.data());
+                EXPECT_EQ(Hex(pieces), Hex(want)) << "degree " << d << " length " << length << " cut " << a << ", " << b;
+            }
+        }
+    }
+}
+
 }  // namespace

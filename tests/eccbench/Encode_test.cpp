@@ -8,19 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "support/ToolCommand.h"
 #include "types.h"
 
 namespace {
-
-std::string Binary() {
-    const char* dir = std::getenv("NANDALG_BINARY_DIR");
-    const std::string path = std::string(dir ? dir : ".") + "/eccbench";
-#if defined(__powerpc__)
-    return "qemu-ppc-static " + path;
-#else
-    return path;
-#endif
-}
 
 // The tool's standard output for the message.
 std::string Encode(const std::string& name, const std::vector<u8>& message) {
@@ -30,7 +21,7 @@ std::string Encode(const std::string& name, const std::vector<u8>& message) {
         out.write(reinterpret_cast<const char*>(message.data()), static_cast<std::streamsize>(message.size()));
     }
     std::string text;
-    if (FILE* p = popen((Binary() + " encode " + name + " < " + file).c_str(), "r")) {
+    if (FILE* p = popen((testsupport::ToolCommand("eccbench") + " encode " + name + " < " + file).c_str(), "r")) {
         char buf[256];
         while (std::fgets(buf, sizeof buf, p)) text += buf;
         pclose(p);

@@ -46,6 +46,7 @@ TEST(SelfTest, StuckBitsGiveTheFailureCode) {
     for (const SelfTestCase& c : cases) {
         SCOPED_TRACE(c.text ? c.text : "passes");
         testsupport::SimEnv env;
+        env.FullBramTest();
         env.Register();
         env.fpga.SetVersion(c.version, c.revision);
         for (const Stuck& s : c.stuck) env.fpga.InjectStuckBits(s.addr, s.mask, s.high);
@@ -63,7 +64,27 @@ TEST(SelfTest, StuckBitsGiveTheFailureCode) {
     }
 }
 
-class SelfTestFixture : public HwFixture {};
+class SelfTestFixture : public HwFixture {
+protected:
+    SelfTestFixture() { env.FullBramTest(); }
+};
+
+// A loaded module runs the full block-RAM test; only a test rig shortens it, and only
+// while the rig lives.
+TEST(SelfTest, OnlyATestRigShortensTheBlockRamTest) {
+    EXPECT_FALSE(NANDHardwareAPI::s_short_bram_test);
+    {
+        testsupport::SimEnv env;
+        EXPECT_TRUE(NANDHardwareAPI::s_short_bram_test);
+        {
+            testsupport::SimEnv inner;
+            inner.FullBramTest();
+            EXPECT_FALSE(NANDHardwareAPI::s_short_bram_test);
+        }
+        EXPECT_TRUE(NANDHardwareAPI::s_short_bram_test);
+    }
+    EXPECT_FALSE(NANDHardwareAPI::s_short_bram_test);
+}
 
 TEST_F(SelfTestFixture, RegisterTestRestoresTheRegistersItUses) {
     const u32 regs[] = {sim::SimLayout::COMPARE_DATA, Block(0), Block(1), Block(2), Block(3), Block(7), Block(9)};

@@ -7,17 +7,20 @@
 #include <vector>
 
 #include "bbm/codes/BbtPageCode.h"
+#include "bbm/codes/Bch12Gf14.h"
 #include "bbm/codes/Bch18Gf14.h"
 #include "bbm/codes/Bch4Gf13.h"
 #include "bbm/codes/Bch8Gf13.h"
 #include "bbm/codes/BootAreaCodes.h"
 #include "bbm/codes/BootRomBch.h"
 #include "bbm/codes/Checksums.h"
+#include "bbm/codes/Crc16.h"
 #include "bbm/codes/Crc32.h"
 #include "bbm/codes/EccGen.h"
 #include "bbm/codes/MonahansEcc.h"
 #include "bbm/codes/NfcSpareCode.h"
 #include "bbm/codes/ReedSolomonCode.h"
+#include "bbm/codes/SmartMediaEcc.h"
 #include "bbm/codes/StmEcc.h"
 
 namespace {
@@ -54,6 +57,11 @@ void StoreLittleEndian(u32 v, u8* out, u32 bytes) {
     for (u32 i = 0; i < bytes; ++i) out[i] = static_cast<u8>(v >> (8 * i));
 }
 
+// The CRC over a page of the block-0 lists.
+constexpr u32 kCrcBytes = 2048;
+
+// One row per code of bbm/codes: name, message and check bytes, and the call that encodes
+// one message (its check bytes in the order the code stores them).
 const Code kCodes[] = {
     {"ecc512", 512, 3,
      [](const u8* m, u8* c) {
@@ -67,7 +75,13 @@ const Code kCodes[] = {
          std::memcpy(c, ecc_gen, 3);
      }},
     {"ozu6b", 512, 16, Ozu6b},
+    {"sm256", 256, 3, [](const u8* m, u8* c) { SmartMediaEcc21(m, &c[0], &c[1], &c[2]); }},
+    {"crc16", kCrcBytes, 2, [](const u8* m, u8* c) { StoreLittleEndian(Crc16_4F4E(m, kCrcBytes), c, 2); }},
     {"bootrom", 2080, 30, CalBootRomEcc},
+    {"bch8gf13", kBch8Gf13DataBytes, kBch8Gf13ParityBytes, Bch8Gf13Sector},
+    {"bch12gf14", kBch12Gf14DataBytes + kBch12Gf14SpareBytes, kBch12Gf14ParityBytes,
+     [](const u8* m, u8* c) { CalBch12Gf14Ecc(m, m + kBch12Gf14DataBytes, c); }},
+    {"imx51bch8", 524, 14, ECC_Skip_MX51_14BYTE},
     {"ecc512byte", 512, 3, make_ecc_512byte},
     {"ecc3byte", 3, 2, make_ecc_3byte},
     {"nfcrs", kNfcSpareMessageBytes, kNfcSpareParityBytes, ImxNfcSpareCode},
