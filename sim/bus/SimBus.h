@@ -113,7 +113,7 @@ private:
         BusDevice* dev;
         bool shadowed;  // part of it answered by a later map
     };
-    u32 Access(bool write, int width, u32 addr, u32 value) {
+    [[gnu::always_inline]] u32 Access(bool write, int width, u32 addr, u32 value) {
         ++m_count;
         BusDevice* dev = Find(addr);
         u32 result = 0;

@@ -1,5 +1,7 @@
 #include "sim/fpga/SimFpgaDataPath.h"
 
+#include <bit>
+
 #include "fpga_regs.h"
 #include "sim/fpga/SimFpgaEngine.h"
 #include "sim/fpga/SimLayout.h"
@@ -18,6 +20,7 @@ SimFpgaDataPath::SimFpgaDataPath(u32 base, FpgaRegisterFile& regs) : FpgaDevice(
     for (int index : {fpga::REG_SOCKET_CTRL, fpga::REG_FPGA_MODE, fpga::REG_NAND_CTRL, fpga::REG_PIN_CTRL_A,
                       fpga::REG_DATA_SELECT})
         m_regs.Watch(SimLayout::RegAddr(index));
+    for (int k = 0; k < DUTS; ++k) m_rdata[k] = m_regs.Cell(SimLayout::RegAddr(fpga::REG_DUT0_RDATA + k));
 }
 
 void SimFpgaDataPath::Attach(int dut, NandPort* port) {
@@ -63,7 +66,7 @@ inline bool SimFpgaDataPath::ProcessorLockedOut() {
     return true;
 }
 
-void SimFpgaDataPath::WriteCycle(u8 duts, u16 value) {
+inline void SimFpgaDataPath::WriteCycle(u8 duts, u16 value) {
     const State& d = Decoded();
     if (d.static_pins) return;
     if (d.cle && d.ale) {
@@ -72,6 +75,15 @@ void SimFpgaDataPath::WriteCycle(u8 duts, u16 value) {
     }
     const Cycle kind = d.cle ? Cycle::Command : d.ale ? Cycle::Address : Cycle::Data;
     const u32 reached = duts & d.reach, select = d.select;
+    if (kind == Cycle::Data && (select & 0xF) == 0) {
+        // Page data: the same value to every DUT reached.
+        for (u32 r = reached; r != 0; r &= r - 1) {
+            const int k = std::countr_zero(r);
+            NandPart* part = m_parts[k];
+            if (part == nullptr || !part->QuickDataIn(value)) Deliver(k, kind, value);
+        }
+        return;
+    }
     for (int k = 0; k < DUTS; ++k) {
         if (!(reached & (1u << k))) continue;
         const u16 v = (select & (1u << k)) ? static_cast<u16>(BlockReg(fpga::REG_DUT0_WDATA + k)) : value;
@@ -100,7 +112,7 @@ void SimFpgaDataPath::EngineRead(u16 words[DUTS]) {
     for (int k = 0; k < DUTS; ++k) words[k] = (duts & (1u << k)) ? DataOut(k) : FLOATING_BUS;
 }
 
-u8 SimFpgaDataPath::ReadCycle(u16 words[DUTS]) {
+inline u8 SimFpgaDataPath::ReadCycle(u16 words[DUTS]) {
     const State& d = Decoded();
     if (d.cle || d.ale) Fault("read cycle with CLE or ALE high");
     const u32 care = ~static_cast<u32>(Reg(COMPARE_MASK)) & 0xFFFF;
@@ -108,6 +120,18 @@ u8 SimFpgaDataPath::ReadCycle(u16 words[DUTS]) {
     const u32 active = d.active, reach = d.reach;
     const bool own = d.own_compare;
     u8 mismatch = 0;
+    if (!own && active == reach) {
+        // Every active DUT driven, all compared with the compare data.
+        words[0] = words[1] = words[2] = words[3] = FLOATING_BUS;
+        for (u32 r = reach; r != 0; r &= r - 1) {
+            const int k = std::countr_zero(r);
+            const u16 w = DataOut(k);
+            words[k] = w;
+            *m_rdata[k] = w;
+            if (((w ^ common) & care) != 0) mismatch = static_cast<u8>(mismatch | (1u << k));
+        }
+        return mismatch;
+    }
     for (int k = 0; k < DUTS; ++k) {
         u16 w = FLOATING_BUS;
         if (active & (1u << k)) {

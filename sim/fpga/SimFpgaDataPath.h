@@ -51,6 +51,7 @@ public:
     void Attach(int dut, NandPort* port);
     void Detach(int dut) { Attach(dut, nullptr); }
     NandPort* Port(int dut) const { return m_ports[dut]; }
+    NandPart* Part(int dut) const { return m_parts[dut]; }  // null unless the port is a NandPart
 
     // The host's CE pin (routed mode): level 0 selects the DUTs.
     void SetRoutedCeLevel(int level) {
@@ -123,6 +124,7 @@ private:
     u32 m_ale_bits = 0x50040000u;  // ALE on pin 178, 188 or 190
     std::vector<std::string> m_faults;
     State m_state;
+    u32* m_rdata[DUTS];  // the read-data registers
     bool m_stale = true;
     u64 m_regs_seen = 0;
 };

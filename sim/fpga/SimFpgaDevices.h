@@ -80,6 +80,8 @@ public:
     void SetWritable(u32 addr, u32 mask) { m_writable[addr - m_base] = mask; }
     // Every write or Set of the register moves Changes().
     void Watch(u32 addr) { m_watched[addr - m_base] = 1; }
+    // The storage of a register no one watches, for a device that sets it on every cycle.
+    u32* Cell(u32 addr) { return &m_cells[addr - m_base]; }
     // Called after every bus write with the register's value before and after it.
     std::function<void(u32 addr, u32 old_value, u32 value)> on_write;
 

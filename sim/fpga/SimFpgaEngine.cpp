@@ -5,6 +5,7 @@
 
 #include "fpga_regs.h"
 #include "sim/fpga/SimLayout.h"
+#include "sim/nand/NandPart.h"
 #include "sim/os/DebugConsole.h"
 
 namespace sim {
@@ -150,33 +151,86 @@ void SimFpgaEngine::RunUntil(u64 until) {
     }
 }
 
+inline void SimFpgaEngine::PageWords(u32 first, u32 n, u16* out) const {
+    const BlockRam* ram = &m_mem.buffer0;
+    u32 base = 0;
+    if (m_ts) {
+        ram = &m_mem.page_ram;
+        base = m_stream;
+    } else if (m_slot1) {
+        const u8 revision = static_cast<u8>(m_blocks.Get(SimLayout::RegAddr(fpga::REG_IDENTITY)) >> 24);
+        if (revision >= 4)
+            ram = &m_mem.buffer1;
+        else
+            base = PRE_REV4_BUFFER1;
+    }
+    if (!ram->Clean()) {
+        for (u32 j = 0; j < n; ++j) out[j] = PageWord(first + j);
+        return;
+    }
+    // The byte at page offset 'off' is the store's at (base + off) modulo its size.
+    const u8* mem = ram->Bytes();
+    const u32 size = ram->Size();
+    u32 at = (base + first * m_bus_bytes) % size;
+    if (m_bus_bytes == 1 && at + n <= size) {
+        for (u32 j = 0; j < n; ++j) out[j] = mem[at + j];
+        return;
+    }
+    for (u32 j = 0; j < n; ++j) {
+        u16 w = mem[at];
+        if (++at == size) at = 0;
+        if (m_bus_bytes == 2) {
+            w = static_cast<u16>((w << 8) | mem[at]);
+            if (++at == size) at = 0;
+        }
+        out[j] = w;
+    }
+}
+
 // The step's data cycles due by 'until' as runs, as far as every DUT reached takes them
 // alike whenever they come (see NandPort::DataInRoom); false: make the next one singly.
 bool SimFpgaEngine::RunData(const Step& s, u64 until) {
-    constexpr u32 CHUNK = 512;
+    constexpr u32 CHUNK = 128;
     if (!HoldsBus()) return false;
-    u32 due = s.count - m_index;
-    if (m_cycle_ns != 0) due = static_cast<u32>(std::min<u64>(due, (until - m_next_ns) / m_cycle_ns + 1));
+    // Cycles due by 'until': counted on, as there are mostly a few between two accesses.
+    const u32 most = std::min(s.count - m_index, CHUNK);
+    u32 due = 1;
+    for (u64 t = m_next_ns + m_cycle_ns; due < most && t <= until; t += m_cycle_ns) ++due;
     const u8 duts = m_data.Reached();
     const bool in = s.kind == Kind::DataIn;
     u32 room = ~0u;
-    for (int k = 0; k < DUTS; ++k)
-        if (duts & (1u << k)) room = std::min(room, in ? m_data.Port(k)->DataInRoom() : m_data.Port(k)->DataOutRoom());
-    const u32 n = std::min({due, room, CHUNK});
+    u8 quick = 0;  // DUTs that take the run inline
+    for (int k = 0; k < DUTS; ++k) {
+        if (!(duts & (1u << k))) continue;
+        NandPart* part = m_data.Part(k);
+        u32 r = part == nullptr ? 0 : in ? part->QuickRoomIn() : part->QuickRoomOut();
+        if (r != 0)
+            quick = static_cast<u8>(quick | (1u << k));
+        else
+            r = in ? m_data.Port(k)->DataInRoom() : m_data.Port(k)->DataOutRoom();
+        room = std::min(room, r);
+    }
+    const u32 n = std::min(due, room);
     if (n < 2) return false;
     u16 page[CHUNK];
     PageWords(m_index, n, page);
     if (in) {
         for (u32 j = 0; j < n; ++j) page[j] = static_cast<u16>(page[j] & m_data_mask);
-        for (int k = 0; k < DUTS; ++k)
-            if (duts & (1u << k)) m_data.Port(k)->DataInRun(page, n);
+        for (int k = 0; k < DUTS; ++k) {
+            if (quick & (1u << k))
+                m_data.Part(k)->QuickRunIn(page, n);
+            else if (duts & (1u << k))
+                m_data.Port(k)->DataInRun(page, n);
+        }
     } else {
         u16 words[DUTS][CHUNK];
         const u32 mask = m_data_mask & ~static_cast<u32>(m_data.CompareMask());
         const u8 compared = m_duts & ~m_timed_out & ~m_failed;
         u32 diff = 0;
         for (int k = 0; k < DUTS; ++k) {
-            if (duts & (1u << k))
+            if (quick & (1u << k))
+                m_data.Part(k)->QuickRunOut(words[k], n);
+            else if (duts & (1u << k))
                 m_data.Port(k)->DataOutRun(words[k], n);
             else
                 std::fill(words[k], words[k] + n, u16(0xFFFF));
@@ -313,37 +367,6 @@ u16 SimFpgaEngine::PageWord(u32 index) const {
     return static_cast<u16>((byte(2 * index) << 8) | byte(2 * index + 1));
 }
 
-void SimFpgaEngine::PageWords(u32 first, u32 n, u16* out) const {
-    const BlockRam* ram = &m_mem.buffer0;
-    u32 base = 0;
-    if (m_ts) {
-        ram = &m_mem.page_ram;
-        base = m_stream;
-    } else if (m_slot1) {
-        const u8 revision = static_cast<u8>(m_blocks.Get(SimLayout::RegAddr(fpga::REG_IDENTITY)) >> 24);
-        if (revision >= 4)
-            ram = &m_mem.buffer1;
-        else
-            base = PRE_REV4_BUFFER1;
-    }
-    if (!ram->Clean()) {
-        for (u32 j = 0; j < n; ++j) out[j] = PageWord(first + j);
-        return;
-    }
-    // The byte at page offset 'off' is the store's at (base + off) modulo its size.
-    const u8* mem = ram->Bytes();
-    const u32 size = ram->Size();
-    u32 at = (base + first * m_bus_bytes) % size;
-    for (u32 j = 0; j < n; ++j) {
-        u16 w = mem[at];
-        if (++at == size) at = 0;
-        if (m_bus_bytes == 2) {
-            w = static_cast<u16>((w << 8) | mem[at]);
-            if (++at == size) at = 0;
-        }
-        out[j] = w;
-    }
-}
 
 u32 SimFpgaEngine::AddressWord(u32 index) const {
     const u32 off = 4 * ((m_slot1 ? SLOT1_WORD : 0) + index);

@@ -75,6 +75,20 @@ public:
         *word = static_cast<u16>(0xFF00 | m_reg[m_pos++]);
         return true;
     }
+    // Runs on the same terms: the cycles QuickDataIn / QuickDataOut would take from now on
+    // (0: none), and a run of at most that many.
+    u32 QuickRoomIn() { return Armed(QUICK_IN) && m_pos < m_page_bytes ? m_page_bytes - m_pos : 0; }
+    u32 QuickRoomOut() { return Armed(QUICK_OUT) && m_pos < m_page_bytes ? m_page_bytes - m_pos : 0; }
+    void QuickRunIn(const u16* words, u32 n) {
+        u8* reg = &m_reg[m_pos];
+        for (u32 i = 0; i < n; ++i) reg[i] = static_cast<u8>(words[i]);
+        m_pos += n;
+    }
+    void QuickRunOut(u16* words, u32 n) {
+        const u8* reg = &m_reg[m_pos];
+        for (u32 i = 0; i < n; ++i) words[i] = static_cast<u16>(0xFF00 | reg[i]);
+        m_pos += n;
+    }
 
     const NandGeometry& Geometry() const { return m_geo; }
     int Dut() const { return m_dut; }
