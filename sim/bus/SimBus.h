@@ -127,7 +127,7 @@ private:
         if (m_tracing || m_hook) Observe(BusAccess{write, width, addr, write ? value : result});
         return result;
     }
-    void Observe(const BusAccess& a) {
+    [[gnu::always_inline]] void Observe(const BusAccess& a) {
         if (m_tracing) m_trace.push_back(a);
         if (m_hook) m_hook(m_hook_ctx, a);
     }

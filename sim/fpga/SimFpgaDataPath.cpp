@@ -66,8 +66,7 @@ inline bool SimFpgaDataPath::ProcessorLockedOut() {
     return true;
 }
 
-inline void SimFpgaDataPath::WriteCycle(u8 duts, u16 value) {
-    const State& d = Decoded();
+inline void SimFpgaDataPath::WriteCycle(const State& d, u8 duts, u16 value) {
     if (d.static_pins) return;
     if (d.cle && d.ale) {
         Fault("write cycle with CLE and ALE both high");
@@ -112,8 +111,7 @@ void SimFpgaDataPath::EngineRead(u16 words[DUTS]) {
     for (int k = 0; k < DUTS; ++k) words[k] = (duts & (1u << k)) ? DataOut(k) : FLOATING_BUS;
 }
 
-inline u8 SimFpgaDataPath::ReadCycle(u16 words[DUTS]) {
-    const State& d = Decoded();
+inline u8 SimFpgaDataPath::ReadCycle(const State& d, u16 words[DUTS]) {
     if (d.cle || d.ale) Fault("read cycle with CLE or ALE high");
     const u32 care = ~static_cast<u32>(Reg(COMPARE_MASK)) & 0xFFFF;
     const u16 common = Reg(COMPARE_DATA);
@@ -150,11 +148,12 @@ u32 SimFpgaDataPath::Read(u32 addr, int width) {
     u32 mask = FpgaRegisterFile::WidthMask(width);
     if (w == COMPARE_DATA || w == COMPARE_MASK) return Reg(w) & mask;
     if (ProcessorLockedOut()) return w == GANG ? (1u << DUTS) - 1 : FLOATING_BUS & mask;
-    if (Decoded().static_pins) return 0;
+    const State& d = Decoded();
+    if (d.static_pins) return 0;
     u16 words[DUTS];
-    u8 mismatch = ReadCycle(words);
+    u8 mismatch = ReadCycle(d, words);
     if (w == GANG) return mismatch;
-    return words[m_state.read_dut] & mask;
+    return words[d.read_dut] & mask;
 }
 
 void SimFpgaDataPath::Write(u32 addr, int width, u32 value) {
@@ -169,7 +168,7 @@ void SimFpgaDataPath::Write(u32 addr, int width, u32 value) {
     const State& d = Decoded();
     u8 duts = d.active;
     if (w == SINGLE) duts = static_cast<u8>(duts & (1u << d.read_dut));
-    WriteCycle(duts, static_cast<u16>(value));
+    WriteCycle(d, duts, static_cast<u16>(value));
 }
 
 void SimFpgaDataPath::Stick(u32 addr, u32 mask, bool high) {

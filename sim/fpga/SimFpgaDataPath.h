@@ -107,10 +107,10 @@ private:
     u32 BlockReg(int index) const;
     u16 Reg(Window w) const { return static_cast<u16>(m_stuck.Apply(WindowAddr(w), m_cmp[w - COMPARE_DATA])); }
     u32 WindowAddr(Window w) const { return m_base + static_cast<u32>(w) * WINDOW_SIZE; }
-    void WriteCycle(u8 duts, u16 value);
+    void WriteCycle(const State& d, u8 duts, u16 value);
     void Deliver(int dut, Cycle kind, u16 value);
     u16 DataOut(int dut);
-    u8 ReadCycle(u16 words[DUTS]);
+    u8 ReadCycle(const State& d, u16 words[DUTS]);
     bool ProcessorLockedOut();
     void Fault(const std::string& what) { m_faults.push_back(what); }
 
