@@ -17,11 +17,9 @@ void RamDevice::Write(u32 addr, int width, u32 value) {
         if (off + i < m_mem.size()) m_mem[off + i] = static_cast<u8>(value);
 }
 
-SimBus::SimBus() = default;
-
 void SimBus::Map(u32 base, u32 size, BusDevice* dev) {
-    m_ranges.insert(m_ranges.begin(), Range{base, size, dev});
-    m_last = -1;
+    m_ranges.insert(m_ranges.begin(), Range{base, size, dev, false});
+    RangesChanged();
 }
 
 void SimBus::Unmap(BusDevice* dev) {
@@ -31,44 +29,36 @@ void SimBus::Unmap(BusDevice* dev) {
         else
             ++i;
     }
-    m_last = -1;
+    RangesChanged();
 }
 
 void SimBus::UnmapAll() {
     m_ranges.clear();
-    m_last = -1;
+    RangesChanged();
 }
 
-BusDevice* SimBus::Find(u32 addr) {
-    if (m_last >= 0) {
-        const Range& r = m_ranges[static_cast<size_t>(m_last)];
-        if (addr - r.base < r.size) return r.dev;
-    }
+void SimBus::RangesChanged() {
     for (size_t i = 0; i < m_ranges.size(); ++i) {
-        const Range& r = m_ranges[i];
+        Range& r = m_ranges[i];
+        r.shadowed = false;
+        for (size_t j = 0; j < i; ++j) {
+            const Range& later = m_ranges[j];
+            const u64 r_end = u64(r.base) + r.size, later_end = u64(later.base) + later.size;
+            const bool wraps = r_end > (1ull << 32) || later_end > (1ull << 32);
+            if (wraps || (later.size != 0 && r.size != 0 && later.base < r_end && r.base < later_end)) r.shadowed = true;
+        }
+    }
+    for (Range& r : m_found) r = Range{0, 0, nullptr, false};
+}
+
+BusDevice* SimBus::Search(u32 addr) {
+    for (const Range& r : m_ranges) {
         if (addr - r.base < r.size) {
-            m_last = static_cast<int>(i);
+            if (!r.shadowed) m_found[Slot(addr)] = r;
             return r.dev;
         }
     }
     return nullptr;
-}
-
-u32 SimBus::Access(bool write, int width, u32 addr, u32 value) {
-    ++m_count;
-    BusDevice* dev = Find(addr);
-    u32 result = 0;
-    if (dev == nullptr) {
-        m_unmapped.push_back(BusAccess{write, width, addr, value});
-    } else if (write) {
-        dev->Write(addr, width, value);
-    } else {
-        result = dev->Read(addr, width);
-    }
-    BusAccess a{write, width, addr, write ? value : result};
-    if (m_tracing) m_trace.push_back(a);
-    if (m_hook) m_hook(m_hook_ctx, a);
-    return result;
 }
 
 u32 SimBus::Peek(u32 addr, int width) {
@@ -80,11 +70,13 @@ void SimBus::Poke(u32 addr, int width, u32 value) {
     if (BusDevice* dev = Find(addr)) dev->Write(addr, width, value);
 }
 
-SimBus& TheBus() {
-    static SimBus bus;
-    return bus;
-}
+namespace {
+// Constant-initialised: the module reaches it on every register access, with no guard.
+constinit SimBus g_bus;
+}  // namespace
+
+SimBus& TheBus() { return g_bus; }
 
 }  // namespace sim
 
-regio::Bus& regio::BusGet() { return sim::TheBus(); }
+regio::Bus& regio::BusGet() { return sim::g_bus; }

@@ -41,16 +41,23 @@ public:
     void Write(u32 addr, int width, u32 value) override {
         u32& c = m_cells[addr - m_base];
         c = (c & ~Mask(width)) | (value & Mask(width));
+        ++m_changes;
     }
     u32 Get(u32 addr) const { return m_cells[addr - m_base]; }
-    void Set(u32 addr, u32 value) { m_cells[addr - m_base] = value; }
+    void Set(u32 addr, u32 value) {
+        m_cells[addr - m_base] = value;
+        ++m_changes;
+    }
     u32 Base() const { return m_base; }
     u32 Size() const { return static_cast<u32>(m_cells.size()); }
+    // Goes up with every write or Set: what is derived from the registers is kept until then.
+    u64 Changes() const { return m_changes; }
 
 private:
     static u32 Mask(int width) { return width >= 4 ? 0xFFFFFFFFu : ((1u << (8 * width)) - 1); }
     u32 m_base;
     std::vector<u32> m_cells;
+    u64 m_changes = 0;
 };
 
 struct BusAccess {
@@ -65,7 +72,7 @@ struct BusAccess {
 
 class SimBus : public regio::Bus {
 public:
-    SimBus();
+    constexpr SimBus() = default;
     // Maps [base, base + size) to dev (not owned). Later maps take precedence.
     void Map(u32 base, u32 size, BusDevice* dev);
     void Unmap(BusDevice* dev);
@@ -104,12 +111,41 @@ private:
         u32 base;
         u32 size;
         BusDevice* dev;
+        bool shadowed;  // part of it answered by a later map
     };
-    u32 Access(bool write, int width, u32 addr, u32 value);
-    BusDevice* Find(u32 addr);
+    [[gnu::always_inline]] u32 Access(bool write, int width, u32 addr, u32 value) {
+        ++m_count;
+        BusDevice* dev = Find(addr);
+        u32 result = 0;
+        if (dev == nullptr) {
+            m_unmapped.push_back(BusAccess{write, width, addr, value});
+        } else if (write) {
+            dev->Write(addr, width, value);
+        } else {
+            result = dev->Read(addr, width);
+        }
+        if (m_tracing || m_hook) Observe(BusAccess{write, width, addr, write ? value : result});
+        return result;
+    }
+    [[gnu::always_inline]] void Observe(const BusAccess& a) {
+        if (m_tracing) m_trace.push_back(a);
+        if (m_hook) m_hook(m_hook_ctx, a);
+    }
+    // A range found for an address is kept in a slot picked by the address's 256-byte
+    // granule; only ranges no later map overlaps are kept, so a hit gives the answer the
+    // full search gives.
+    static constexpr u32 SLOTS = 256;
+    static u32 Slot(u32 addr) { return ((addr >> 8) ^ (addr >> 16)) & (SLOTS - 1); }
+    BusDevice* Find(u32 addr) {
+        const Range& r = m_found[Slot(addr)];
+        if (addr - r.base < r.size) return r.dev;
+        return Search(addr);
+    }
+    BusDevice* Search(u32 addr);
+    void RangesChanged();
 
     std::vector<Range> m_ranges;
-    int m_last = -1;
+    Range m_found[SLOTS] = {};
     bool m_tracing = false;
     std::vector<BusAccess> m_trace;
     std::vector<BusAccess> m_unmapped;

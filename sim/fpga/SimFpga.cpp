@@ -49,7 +49,7 @@ SimFpga::SimFpga(SimBus& bus)
     m_sm.reset(new SimFpgaEngine(*m_engine, *m_regs, *m_data,
                                  SimFpgaEngine::Memories{*m_bram0, *m_bram1, *m_addr_ram, *m_errb, *m_ts_bram}, *m_ms));
     m_engine->on_write = [this](u32 addr, u32 old_value, u32 value) { OnEngineWrite(addr, old_value, value); };
-    m_data->engine_holds_bus = [this] { return m_sm->HoldsBus(); };
+    m_data->SetEngine(m_sm.get());
     m_damageable = {m_regs.get(), m_data.get(), m_engine.get(), m_bram0.get(), m_addr_ram.get(),
                     m_bram1.get(), m_errb.get(), m_ts_bram.get(), m_ms.get()};
     for (FpgaDevice* d : m_damageable) m_bus.Map(d->Base(), d->Size(), d);
@@ -107,16 +107,16 @@ void SimFpga::ConnectHost(SimHost& host, int ce_pin) {
     m_ms->Connect(&host.stream);
 }
 
-void SimFpga::Run(u64 ns) {
+void SimFpga::RunThrough(u64 end) {
+    // Each piece of work at its own time, the engine's before the mass-storage controller's
+    // at the same time; work already overdue first, at the clock's time.
     ModelClock& clock = ModelClock::Get();
-    const u64 end = clock.NowNs() + ns;
     for (;;) {
-        m_sm->CatchUp();
+        const u64 stop = std::max(clock.NowNs(), std::min(end, m_ms->NextEventNs()));
+        m_sm->RunUntil(stop);
+        if (clock.NowNs() < stop) clock.Advance(stop - clock.NowNs());
         m_ms->CatchUp();
-        const u64 now = clock.NowNs();
-        if (now >= end) return;
-        const u64 next = std::min({end, m_sm->NextEventNs(), m_ms->NextEventNs()});
-        clock.Advance(next > now ? next - now : end - now);
+        if (clock.NowNs() >= end) return;
     }
 }
 
@@ -132,10 +132,11 @@ void SimFpga::ClearStuckBits() {
     for (FpgaDevice* d : m_damageable) d->Unstick();
 }
 
-u64 SimFpga::AccessNs() const {
+void SimFpga::UpdateAccessNs() const {
     bool on_cs3 = (MemCtl(memctl::BR3) & memctl::BR_BASE_MASK) == memctl::FPGA_BASE;
     u32 ws = (MemCtl(on_cs3 ? memctl::OR3 : memctl::OR0) & memctl::OR_WS_MASK) >> memctl::OR_WS_SHIFT;
-    return static_cast<u64>(ws + 2) * LOCAL_BUS_CYCLE_NS;
+    m_access_ns = static_cast<u64>(ws + 2) * LOCAL_BUS_CYCLE_NS;
+    m_access_seen = m_memctl->Changes();
 }
 
 void SimFpga::OnAccess(void* self, const BusAccess& a) {

@@ -11,6 +11,7 @@
 // work in that time: while the clock runs through an access or a delay, each of their steps
 // happens at its own modelled moment.
 #pragma once
+#include <algorithm>
 #include <memory>
 
 #include "sim/bus/SimBus.h"
@@ -62,7 +63,17 @@ public:
     SimMassStorage& MassStorage() { return *m_ms; }
 
     // Runs the modelled clock on by ns, the engine and the mass-storage controller with it.
-    void Run(u64 ns);
+    void Run(u64 ns) {
+        ModelClock& clock = ModelClock::Get();
+        const u64 end = clock.NowNs() + ns;
+        if (end < NextEventNs()) {
+            clock.Advance(ns);  // nothing due on the way
+            return;
+        }
+        RunThrough(end);
+    }
+    // The next piece of work of the engine or the mass-storage controller (IDLE: none).
+    u64 NextEventNs() const { return std::min(m_sm->NextEventNs(), m_ms->NextEventNs()); }
     // A stopped timer keeps its value (a fault).
     void StopTimer(bool stopped) { m_timer->Stop(stopped); }
 
@@ -75,12 +86,17 @@ public:
     void ClearStuckBits();
 
     // Modelled duration of one FPGA access at the current wait states.
-    u64 AccessNs() const;
+    u64 AccessNs() const {
+        if (m_memctl->Changes() != m_access_seen) UpdateAccessNs();
+        return m_access_ns;
+    }
 
     SimBus& Bus() { return m_bus; }
 
 private:
     static void OnAccess(void* self, const BusAccess& a);
+    void RunThrough(u64 end);
+    void UpdateAccessNs() const;
     void OnEngineWrite(u32 addr, u32 old_value, u32 value);
 
     SimBus& m_bus;
@@ -99,6 +115,8 @@ private:
     std::unique_ptr<RegisterDevice> m_memctl;
     std::unique_ptr<TimerDevice> m_timer;
     std::vector<FpgaDevice*> m_damageable;
+    mutable u64 m_access_ns = 0;
+    mutable u64 m_access_seen = ~0ull;
 };
 
 }  // namespace sim

@@ -29,7 +29,6 @@
 // window reaches no DUT and is recorded as a fault; reads then float (the gang window
 // reports every DUT as mismatching).
 #pragma once
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +36,9 @@
 #include "sim/nand/NandPort.h"
 
 namespace sim {
+
+class NandPart;
+class SimFpgaEngine;
 
 class SimFpgaDataPath : public FpgaDevice {
 public:
@@ -46,29 +48,34 @@ public:
 
     SimFpgaDataPath(u32 base, FpgaRegisterFile& regs);
 
-    void Attach(int dut, NandPort* port) { m_ports[dut] = port; }
-    void Detach(int dut) { m_ports[dut] = nullptr; }
+    void Attach(int dut, NandPort* port);
+    void Detach(int dut) { Attach(dut, nullptr); }
     NandPort* Port(int dut) const { return m_ports[dut]; }
+    NandPart* Part(int dut) const { return m_parts[dut]; }  // null unless the port is a NandPart
 
     // The host's CE pin (routed mode): level 0 selects the DUTs.
-    void SetRoutedCeLevel(int level) { m_routed_ce_low = level == 0; }
+    void SetRoutedCeLevel(int level) {
+        m_routed_ce_low = level == 0;
+        m_stale = true;
+    }
     bool RoutedCeLow() const { return m_routed_ce_low; }
     // NAND control bits that act as CLE and ALE without legacy pin routing.
     void SetStrobeBits(u32 cle, u32 ale) {
         m_cle_bits = cle;
         m_ale_bits = ale;
+        m_stale = true;
     }
 
     // ---- the engine's side
     enum class Cycle { Command, Address, Data };
     // DUTs a cycle reaches now (active, CE low, a device attached).
-    u8 Reached() const;
+    u8 Reached() { return Decoded().reach; }
     // One write cycle: DUT k takes values[k].
     void EngineWrite(Cycle kind, const u16 values[DUTS]);
     // One read cycle: the words of the reached DUTs, FFFFh for the others.
     void EngineRead(u16 words[DUTS]);
-    // Answers whether the engine holds the bus (null: never).
-    std::function<bool()> engine_holds_bus;
+    // The engine whose hold of the bus locks the processor out (null: none).
+    void SetEngine(const SimFpgaEngine* engine) { m_engine = engine; }
 
     u16 CompareData() const { return Reg(COMPARE_DATA); }
     u16 CompareMask() const { return Reg(COMPARE_MASK); }
@@ -82,25 +89,44 @@ public:
     void Stick(u32 addr, u32 mask, bool high) override;
 
 private:
+    // What the registers and settings make of a cycle, kept until one of them changes.
+    struct State {
+        u8 active = 0;    // socket control bits 12-15
+        u8 reach = 0;     // active, CE low, a device attached
+        int read_dut = 0;  // socket control bits 8-9
+        bool static_pins = false;
+        bool cle = false, ale = false;  // the NAND control register's strobes
+        bool own_compare = false;       // per-DUT compare mode
+        u32 select = 0;                 // data-select register
+    };
+    const State& Decoded() {
+        if (m_stale || m_regs.Changes() != m_regs_seen) Decode();
+        return m_state;
+    }
+    void Decode();
     u32 BlockReg(int index) const;
     u16 Reg(Window w) const { return static_cast<u16>(m_stuck.Apply(WindowAddr(w), m_cmp[w - COMPARE_DATA])); }
     u32 WindowAddr(Window w) const { return m_base + static_cast<u32>(w) * WINDOW_SIZE; }
-    u8 ActiveDuts() const;
-    bool CeLow(int dut) const;
-    bool StaticPins() const;
-    void WriteCycle(u8 duts, u16 value);
+    void WriteCycle(const State& d, u8 duts, u16 value);
     void Deliver(int dut, Cycle kind, u16 value);
-    u8 ReadCycle(u16 words[DUTS]);
+    u16 DataOut(int dut);
+    u8 ReadCycle(const State& d, u16 words[DUTS]);
     bool ProcessorLockedOut();
     void Fault(const std::string& what) { m_faults.push_back(what); }
 
     FpgaRegisterFile& m_regs;
     NandPort* m_ports[DUTS] = {nullptr, nullptr, nullptr, nullptr};
+    NandPart* m_parts[DUTS] = {nullptr, nullptr, nullptr, nullptr};  // the ports that are NandParts
+    const SimFpgaEngine* m_engine = nullptr;
     u16 m_cmp[2] = {0, 0};
     bool m_routed_ce_low = false;
     u32 m_cle_bits = 0x20020000u;  // CLE on pin 177 or 189 of an accelerated FPGA
     u32 m_ale_bits = 0x50040000u;  // ALE on pin 178, 188 or 190
     std::vector<std::string> m_faults;
+    State m_state;
+    u32* m_rdata[DUTS];  // the read-data registers
+    bool m_stale = true;
+    u64 m_regs_seen = 0;
 };
 
 }  // namespace sim

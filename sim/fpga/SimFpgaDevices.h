@@ -40,13 +40,24 @@ public:
     u32 Size() const { return m_size; }
     bool Holds(u32 addr) const { return addr - m_base < m_size; }
     // From now on the mask bits of the register at addr read as 'high'.
-    virtual void Stick(u32 addr, u32 mask, bool high) { m_stuck.Stick(addr, mask, high); }
-    void Unstick() { m_stuck.Clear(); }
+    virtual void Stick(u32 addr, u32 mask, bool high) {
+        m_stuck.Stick(addr, mask, high);
+        ++m_changes;
+    }
+    void Unstick() {
+        m_stuck.Clear();
+        ++m_changes;
+    }
+    // Goes up whenever what the FPGA's logic reads of a watched register may have changed
+    // (see FpgaRegisterFile::Watch), and with every change of stuck bits: state decoded
+    // from the registers is kept until it moves.
+    u64 Changes() const { return m_changes; }
 
 protected:
     u32 m_base;
     u32 m_size;
     StuckBits m_stuck;
+    u64 m_changes = 0;
 };
 
 // Registers: each bus address is one register of up to 32 bits; an access of any width
@@ -54,15 +65,23 @@ protected:
 // the simulation itself sets any bit with Set.
 class FpgaRegisterFile : public FpgaDevice {
 public:
-    FpgaRegisterFile(u32 base, u32 size) : FpgaDevice(base, size), m_cells(size, 0), m_writable(size, 0xFFFFFFFFu) {}
+    FpgaRegisterFile(u32 base, u32 size)
+        : FpgaDevice(base, size), m_cells(size, 0), m_writable(size, 0xFFFFFFFFu), m_watched(size, 0) {}
     u32 Read(u32 addr, int width) override { return Get(addr) & WidthMask(width); }
     void Write(u32 addr, int width, u32 value) override;
 
     // The register as the FPGA's logic sees it (stuck bits applied).
     u32 Get(u32 addr) const { return m_stuck.Apply(addr, m_cells[addr - m_base]); }
-    void Set(u32 addr, u32 value) { m_cells[addr - m_base] = value; }
+    void Set(u32 addr, u32 value) {
+        m_cells[addr - m_base] = value;
+        m_changes += m_watched[addr - m_base];
+    }
     u32 Raw(u32 addr) const { return m_cells[addr - m_base]; }  // as stored, no stuck bits
     void SetWritable(u32 addr, u32 mask) { m_writable[addr - m_base] = mask; }
+    // Every write or Set of the register moves Changes().
+    void Watch(u32 addr) { m_watched[addr - m_base] = 1; }
+    // The storage of a register no one watches, for a device that sets it on every cycle.
+    u32* Cell(u32 addr) { return &m_cells[addr - m_base]; }
     // Called after every bus write with the register's value before and after it.
     std::function<void(u32 addr, u32 old_value, u32 value)> on_write;
 
@@ -71,6 +90,7 @@ public:
 private:
     std::vector<u32> m_cells;
     std::vector<u32> m_writable;
+    std::vector<u8> m_watched;
 };
 
 // Block RAM, big-endian as the controller sees it. A stuck mask names a 32-bit word.
@@ -83,6 +103,11 @@ public:
     // The FPGA's own port: byte at offset (stuck bits applied), and its store.
     u8 Byte(u32 offset) const { return static_cast<u8>(m_stuck.Apply(m_base + offset, m_mem[offset % m_mem.size()])); }
     void SetByte(u32 offset, u8 v) { m_mem[offset % m_mem.size()] = v; }
+    // SetByte of n bytes at offset, offset + 1, ...
+    void SetBytes(u32 offset, const u8* src, u32 n);
+    // The store itself, for runs of bytes when no bits are stuck (Clean).
+    const u8* Bytes() const { return m_mem.data(); }
+    bool Clean() const { return m_stuck.Empty(); }
 
 private:
     std::vector<u8> m_mem;

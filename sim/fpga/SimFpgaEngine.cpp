@@ -5,6 +5,7 @@
 
 #include "fpga_regs.h"
 #include "sim/fpga/SimLayout.h"
+#include "sim/nand/NandPart.h"
 #include "sim/os/DebugConsole.h"
 
 namespace sim {
@@ -30,6 +31,8 @@ SimFpgaEngine::SimFpgaEngine(FpgaRegisterFile& regs, const FpgaRegisterFile& blo
                              const Memories& mem, const FpgaRegisterFile& ms)
     : m_regs(regs), m_blocks(blocks), m_data(data), m_mem(mem), m_ms(ms) {
     m_regs.SetWritable(SimLayout::ENGINE_BASE + fpga::ENG_CTRL, ~STATUS_BITS);
+    for (u32 r : {fpga::ENG_SWITCH_DATA, fpga::ENG_SWITCH_CTRL, fpga::ENG_SWITCH_STROBE})
+        m_regs.Watch(SimLayout::ENGINE_BASE + r);
 }
 
 u32 SimFpgaEngine::Reg(u32 offset) const { return m_regs.Get(SimLayout::ENGINE_BASE + offset); }
@@ -45,8 +48,9 @@ void SimFpgaEngine::Fault(const char* what) { m_data.RecordFault(std::string("en
 
 u16 SimFpgaEngine::Version() const { return static_cast<u16>(m_blocks.Get(SimLayout::RegAddr(fpga::REG_IDENTITY))); }
 
-bool SimFpgaEngine::HoldsBus() const {
-    return Reg(fpga::ENG_SWITCH_DATA) != 0 || Reg(fpga::ENG_SWITCH_CTRL) != 0 || Reg(fpga::ENG_SWITCH_STROBE) != 0;
+void SimFpgaEngine::UpdateHoldsBus() const {
+    m_holds = Reg(fpga::ENG_SWITCH_DATA) != 0 || Reg(fpga::ENG_SWITCH_CTRL) != 0 || Reg(fpga::ENG_SWITCH_STROBE) != 0;
+    m_holds_seen = m_regs.Changes();
 }
 
 void SimFpgaEngine::OnControlWrite(u32 old_value, u32 value) {
@@ -128,8 +132,10 @@ void SimFpgaEngine::Plan(u32 op) {
     m_steps.push_back({Kind::Compare, m_words, 0});
 }
 
-void SimFpgaEngine::CatchUp() {
-    while (Busy() && m_next_ns <= Now()) {
+void SimFpgaEngine::RunUntil(u64 until) {
+    ModelClock& clock = ModelClock::Get();
+    while (Busy() && m_next_ns <= until) {
+        if (m_next_ns > clock.NowNs()) clock.Advance(m_next_ns - clock.NowNs());
         if (m_step >= m_steps.size()) {
             Finish();
             return;
@@ -140,8 +146,106 @@ void SimFpgaEngine::CatchUp() {
             m_index = 0;
             continue;
         }
+        if ((s.kind == Kind::DataIn || s.kind == Kind::Compare) && RunData(s, until)) continue;
         Run(s);
     }
+}
+
+inline void SimFpgaEngine::PageWords(u32 first, u32 n, u16* out) const {
+    const BlockRam* ram = &m_mem.buffer0;
+    u32 base = 0;
+    if (m_ts) {
+        ram = &m_mem.page_ram;
+        base = m_stream;
+    } else if (m_slot1) {
+        const u8 revision = static_cast<u8>(m_blocks.Get(SimLayout::RegAddr(fpga::REG_IDENTITY)) >> 24);
+        if (revision >= 4)
+            ram = &m_mem.buffer1;
+        else
+            base = PRE_REV4_BUFFER1;
+    }
+    if (!ram->Clean()) {
+        for (u32 j = 0; j < n; ++j) out[j] = PageWord(first + j);
+        return;
+    }
+    // The byte at page offset 'off' is the store's at (base + off) modulo its size.
+    const u8* mem = ram->Bytes();
+    const u32 size = ram->Size();
+    u32 at = (base + first * m_bus_bytes) % size;
+    if (m_bus_bytes == 1 && at + n <= size) {
+        for (u32 j = 0; j < n; ++j) out[j] = mem[at + j];
+        return;
+    }
+    for (u32 j = 0; j < n; ++j) {
+        u16 w = mem[at];
+        if (++at == size) at = 0;
+        if (m_bus_bytes == 2) {
+            w = static_cast<u16>((w << 8) | mem[at]);
+            if (++at == size) at = 0;
+        }
+        out[j] = w;
+    }
+}
+
+// The step's data cycles due by 'until' as runs, as far as every DUT reached takes them
+// alike whenever they come (see NandPort::DataInRoom); false: make the next one singly.
+bool SimFpgaEngine::RunData(const Step& s, u64 until) {
+    constexpr u32 CHUNK = 128;
+    if (!HoldsBus()) return false;
+    // Cycles due by 'until': counted on, as there are mostly a few between two accesses.
+    const u32 most = std::min(s.count - m_index, CHUNK);
+    u32 due = 1;
+    for (u64 t = m_next_ns + m_cycle_ns; due < most && t <= until; t += m_cycle_ns) ++due;
+    const u8 duts = m_data.Reached();
+    const bool in = s.kind == Kind::DataIn;
+    u32 room = ~0u;
+    u8 quick = 0;  // DUTs that take the run inline
+    for (int k = 0; k < DUTS; ++k) {
+        if (!(duts & (1u << k))) continue;
+        NandPart* part = m_data.Part(k);
+        u32 r = part == nullptr ? 0 : in ? part->QuickRoomIn() : part->QuickRoomOut();
+        if (r != 0)
+            quick = static_cast<u8>(quick | (1u << k));
+        else
+            r = in ? m_data.Port(k)->DataInRoom() : m_data.Port(k)->DataOutRoom();
+        room = std::min(room, r);
+    }
+    const u32 n = std::min(due, room);
+    if (n < 2) return false;
+    u16 page[CHUNK];
+    PageWords(m_index, n, page);
+    if (in) {
+        for (u32 j = 0; j < n; ++j) page[j] = static_cast<u16>(page[j] & m_data_mask);
+        for (int k = 0; k < DUTS; ++k) {
+            if (quick & (1u << k))
+                m_data.Part(k)->QuickRunIn(page, n);
+            else if (duts & (1u << k))
+                m_data.Port(k)->DataInRun(page, n);
+        }
+    } else {
+        u16 words[DUTS][CHUNK];
+        const u32 mask = m_data_mask & ~static_cast<u32>(m_data.CompareMask());
+        const u8 compared = m_duts & ~m_timed_out & ~m_failed;
+        u32 diff = 0;
+        for (int k = 0; k < DUTS; ++k) {
+            if (quick & (1u << k))
+                m_data.Part(k)->QuickRunOut(words[k], n);
+            else if (duts & (1u << k))
+                m_data.Port(k)->DataOutRun(words[k], n);
+            else
+                std::fill(words[k], words[k] + n, u16(0xFFFF));
+            if (compared & (1u << k))
+                for (u32 j = 0; j < n; ++j) diff |= (words[k][j] ^ page[j]) & mask;
+        }
+        if (diff != 0)
+            for (u32 j = 0; j < n; ++j) {
+                const u16 w[DUTS] = {words[0][j], words[1][j], words[2][j], words[3][j]};
+                CompareWordAt(m_index + j, w, page[j]);
+            }
+    }
+    m_index += n;
+    m_next_ns += n * m_cycle_ns;
+    return true;
 }
 
 void SimFpgaEngine::Run(const Step& s) {
@@ -209,7 +313,10 @@ void SimFpgaEngine::WaitReady() {
 void SimFpgaEngine::CompareWord() {
     u16 words[DUTS];
     ReadCycle(words);
-    const u16 expected = PageWord(m_index);
+    CompareWordAt(m_index, words, PageWord(m_index));
+}
+
+void SimFpgaEngine::CompareWordAt(u32 index, const u16 words[DUTS], u16 expected) {
     const u32 mask = m_data_mask & ~static_cast<u32>(m_data.CompareMask());
     const u32 nibble_max = 0xF;
     u32 record = 0;
@@ -223,7 +330,7 @@ void SimFpgaEngine::CompareWord() {
         record |= std::min(bits, nibble_max) << (4 * k);
     }
     if (record == 0 || !m_records || m_record_count >= MAX_RECORDS) return;
-    const u32 v = (m_index << 16) | record;
+    const u32 v = (index << 16) | record;
     for (u32 i = 0; i < 4; ++i) m_mem.records.SetByte(4 * m_record_count + i, static_cast<u8>(v >> (24 - 8 * i)));
     ++m_record_count;
 }
@@ -259,6 +366,7 @@ u16 SimFpgaEngine::PageWord(u32 index) const {
     if (m_bus_bytes == 1) return byte(index);
     return static_cast<u16>((byte(2 * index) << 8) | byte(2 * index + 1));
 }
+
 
 u32 SimFpgaEngine::AddressWord(u32 index) const {
     const u32 off = 4 * ((m_slot1 ? SLOT1_WORD : 0) + index);

@@ -38,6 +38,7 @@
 
 #include "sim/fpga/SimFpgaDataPath.h"
 #include "sim/fpga/SimFpgaDevices.h"
+#include "sim/os/DebugConsole.h"
 
 namespace sim {
 
@@ -62,12 +63,19 @@ public:
                   const FpgaRegisterFile& ms);
 
     void OnControlWrite(u32 old_value, u32 value);
-    bool HoldsBus() const;
+    // While any switch mask is set (kept from the registers until they change).
+    bool HoldsBus() const {
+        if (m_regs.Changes() != m_holds_seen) UpdateHoldsBus();
+        return m_holds;
+    }
     bool Busy() const { return !m_steps.empty(); }
 
     // Work due at the modelled time; the time of the next piece of work (IDLE: none).
-    void CatchUp();
+    void CatchUp() { RunUntil(ModelClock::Get().NowNs()); }
     u64 NextEventNs() const { return Busy() ? m_next_ns : IDLE; }
+    // Work due up to 'until': the clock is moved on to each piece of work's own time (work
+    // already overdue runs at the clock's time); data cycles in a row go as runs.
+    void RunUntil(u64 until);
 
     u64 PagesWritten() const { return m_pages_written; }
     u64 PagesCompared() const { return m_pages_compared; }
@@ -88,6 +96,10 @@ private:
     void Plan(u32 op);
     void AddReadBack();
     void Run(const Step& s);
+    bool RunData(const Step& s, u64 until);
+    void UpdateHoldsBus() const;
+    void PageWords(u32 first, u32 n, u16* out) const;
+    void CompareWordAt(u32 index, const u16 words[SimFpgaDataPath::DUTS], u16 expected);
     void Finish();
     void Abort();
     u16 PageWord(u32 index) const;
@@ -132,6 +144,9 @@ private:
 
     u64 m_pages_written = 0;
     u64 m_pages_compared = 0;
+
+    mutable bool m_holds = false;
+    mutable u64 m_holds_seen = ~0ull;
 };
 
 }  // namespace sim

@@ -1,5 +1,6 @@
 #include "sim/fpga/SimMassStorage.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "fpga_regs.h"
@@ -29,9 +30,9 @@ void SimMassStorage::Connect(ImageStream* stream) {
 
 void SimMassStorage::Preload(u64 position) {
     const u32 at = (Ctrl() & fpga::MSCTRL_CUR_BUF) ? PRELOAD_BYTES : 0;
-    std::vector<u8> bytes(PRELOAD_BYTES, 0xFF);
-    if (m_stream) m_stream->Read(position, bytes.data(), PRELOAD_BYTES);
-    for (u32 i = 0; i < PRELOAD_BYTES; ++i) m_ring.SetByte(at + i, bytes[i]);
+    m_load.assign(PRELOAD_BYTES, 0xFF);
+    if (m_stream) m_stream->Read(position, m_load.data(), PRELOAD_BYTES);
+    m_ring.SetBytes(at, m_load.data(), PRELOAD_BYTES);
     m_cursor = position + PRELOAD_BYTES;
 }
 
@@ -64,12 +65,13 @@ void SimMassStorage::CatchUp() {
     if (!m_busy || ModelClock::Get().NowNs() < m_done_ns) return;
     m_busy = false;
     const bool wrap = (Ctrl() & fpga::MSCTRL_WRAP) != 0;
-    std::vector<u8> bytes(m_pending_sectors * SECTOR_BYTES, 0xFF);
-    if (m_stream) m_stream->Read(m_cursor, bytes.data(), static_cast<u32>(bytes.size()));
-    m_cursor += bytes.size();
+    const u32 total = m_pending_sectors * SECTOR_BYTES;
+    m_load.assign(total, 0xFF);
+    if (m_stream) m_stream->Read(m_cursor, m_load.data(), total);
+    m_cursor += total;
     m_sectors_loaded += m_pending_sectors;
     bool overrun = false;
-    for (u8 b : bytes) {
+    for (u32 done = 0; done < total;) {
         if (m_pointer >= m_ring.Size()) {
             if (!wrap) {
                 overrun = true;
@@ -77,7 +79,10 @@ void SimMassStorage::CatchUp() {
             }
             m_pointer = 0;
         }
-        m_ring.SetByte(m_pointer++, b);
+        const u32 n = std::min(total - done, m_ring.Size() - m_pointer);
+        m_ring.SetBytes(m_pointer, m_load.data() + done, n);
+        m_pointer += n;
+        done += n;
     }
     if (wrap && m_pointer >= m_ring.Size()) m_pointer = 0;
     if (overrun) SetStatus(ERR_OVERRUN, true);

@@ -14,6 +14,8 @@
 // half 0 at 0, half 1 at 8192) at once, and the next load continues the stream after them.
 // Busy, the error bits and the current half are the controller's; tests inject them.
 #pragma once
+#include <vector>
+
 #include "sim/fpga/SimFpgaDevices.h"
 
 namespace sim {
@@ -67,6 +69,7 @@ private:
     u64 m_sectors_loaded = 0;
     u64 m_reads = 0;
     u64 m_busy_from = IDLE, m_busy_reads = 0;
+    std::vector<u8> m_load;  // the bytes of a load or a preload
 };
 
 }  // namespace sim

@@ -50,6 +50,9 @@ NandPart::NandPart(int dut, std::shared_ptr<PagePool> pool, const NandGeometry& 
     : m_dut(dut),
       m_geo(geometry),
       m_time(timing),
+      m_page_bytes(geometry.PageBytes()),
+      m_bus_bytes(geometry.BusBytes()),
+      m_page_address_cycles(geometry.column_cycles + geometry.row_cycles),
       m_main(pool, geometry.Rows(), geometry.PageBytes()),
       m_otp(pool, geometry.OtpRows(), geometry.PageBytes()),
       m_reg(geometry.PageBytes(), 0xFF) {
@@ -59,7 +62,15 @@ NandPart::NandPart(int dut, std::shared_ptr<PagePool> pool, const NandGeometry& 
 
 // ---- bus cycles
 
+bool NandPart::Arm(u8 kind) {
+    const bool ok = m_bus_bytes == 1 && (kind == QUICK_IN ? Loading() : ReadingOut()) && QuietNow();
+    m_quick = ok ? kind : QUICK_NONE;
+    m_quick_resets = ModelClock::Get().Resets();
+    return ok;
+}
+
 void NandPart::CommandCycle(u8 cmd) {
+    Disarm();
     if (m_faults.empty_socket) return;
     if (Busy() && cmd != CMD_STATUS && cmd != CMD_RESET) {
         if (!BusyFromFault()) Record(NandProtocolFault::Kind::CommandWhileBusy, "command %02Xh while busy", cmd);
@@ -101,6 +112,7 @@ void NandPart::CommandCycle(u8 cmd) {
 }
 
 void NandPart::AddressCycle(u8 addr) {
+    Disarm();
     if (m_faults.empty_socket) return;
     if (Busy()) {
         if (!BusyFromFault()) Record(NandProtocolFault::Kind::CycleWhileBusy, "address cycle %02Xh while busy", addr);
@@ -155,7 +167,48 @@ void NandPart::AddressCycle(u8 addr) {
     }
 }
 
+u32 NandPart::DataInRoom() {
+    if (m_faults.empty_socket) return ~0u;  // takes nothing, whenever
+    if (!Loading() || !QuietNow() || m_pos >= m_page_bytes) return 0;
+    return (m_page_bytes - m_pos) / m_bus_bytes;
+}
+
+void NandPart::DataInRun(const u16* words, u32 n) {
+    if (m_faults.empty_socket) return;
+    u8* reg = &m_reg[m_pos];
+    if (m_bus_bytes == 1) {
+        for (u32 i = 0; i < n; ++i) reg[i] = static_cast<u8>(words[i]);
+    } else {
+        for (u32 i = 0; i < n; ++i) {
+            reg[2 * i] = static_cast<u8>(words[i]);
+            reg[2 * i + 1] = static_cast<u8>(words[i] >> 8);
+        }
+    }
+    m_pos += n * m_bus_bytes;
+}
+
+u32 NandPart::DataOutRoom() {
+    if (m_faults.empty_socket) return ~0u;  // FFFFh, whenever
+    if (!ReadingOut() || !QuietNow() || m_pos >= m_page_bytes) return 0;
+    return (m_page_bytes - m_pos) / m_bus_bytes;
+}
+
+void NandPart::DataOutRun(u16* words, u32 n) {
+    if (m_faults.empty_socket) {
+        std::fill(words, words + n, u16(0xFFFF));
+        return;
+    }
+    const u8* reg = &m_reg[m_pos];
+    if (m_bus_bytes == 1) {
+        for (u32 i = 0; i < n; ++i) words[i] = static_cast<u16>(0xFF00 | reg[i]);
+    } else {
+        for (u32 i = 0; i < n; ++i) words[i] = static_cast<u16>(reg[2 * i] | (reg[2 * i + 1] << 8));
+    }
+    m_pos += n * m_bus_bytes;
+}
+
 void NandPart::DataIn(u16 word) {
+    Disarm();
     if (m_faults.empty_socket) return;
     if (Busy()) {
         if (!BusyFromFault()) Record(NandProtocolFault::Kind::CycleWhileBusy, "data input %04Xh while busy", word);
@@ -180,6 +233,7 @@ void NandPart::DataIn(u16 word) {
 }
 
 u16 NandPart::DataOut() {
+    Disarm();
     if (m_faults.empty_socket) return 0xFFFF;
     // A bare 00h after status polling returns to the page data; it starts no read.
     if (m_setup == CMD_READ && m_addr.empty()) {
@@ -523,6 +577,7 @@ void NandPart::StartBusy(u64 ns) {
 }
 
 void NandPart::PowerCycle() {
+    Disarm();
     m_features.clear();
     EndSetup();
     m_out = Out::None;

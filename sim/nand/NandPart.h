@@ -16,6 +16,7 @@
 #include "sim/nand/NandGeometry.h"
 #include "sim/nand/NandPort.h"
 #include "sim/nand/PageStore.h"
+#include "sim/os/DebugConsole.h"
 
 namespace sim {
 
@@ -55,6 +56,39 @@ public:
     void DataIn(u16 word) override;
     u16 DataOut() override;
     bool Ready() override;
+    u32 DataInRoom() override;
+    void DataInRun(const u16* words, u32 n) override;
+    u32 DataOutRoom() override;
+    void DataOutRun(u16* words, u32 n) override;
+
+    // One data cycle on the common path (8-bit bus, a page loading or read out, inside the
+    // page, not busy), inline for the FPGA model: true when taken as DataIn / DataOut takes
+    // it, false when the caller must make the full cycle. The conditions are checked once
+    // and hold (armed) until any other call reaches the device or the clock is reset.
+    bool QuickDataIn(u16 word) {
+        if (!Armed(QUICK_IN) || m_pos >= m_page_bytes) return false;
+        m_reg[m_pos++] = static_cast<u8>(word);
+        return true;
+    }
+    bool QuickDataOut(u16* word) {
+        if (!Armed(QUICK_OUT) || m_pos >= m_page_bytes) return false;
+        *word = static_cast<u16>(0xFF00 | m_reg[m_pos++]);
+        return true;
+    }
+    // Runs on the same terms: the cycles QuickDataIn / QuickDataOut would take from now on
+    // (0: none), and a run of at most that many.
+    u32 QuickRoomIn() { return Armed(QUICK_IN) && m_pos < m_page_bytes ? m_page_bytes - m_pos : 0; }
+    u32 QuickRoomOut() { return Armed(QUICK_OUT) && m_pos < m_page_bytes ? m_page_bytes - m_pos : 0; }
+    void QuickRunIn(const u16* words, u32 n) {
+        u8* reg = &m_reg[m_pos];
+        for (u32 i = 0; i < n; ++i) reg[i] = static_cast<u8>(words[i]);
+        m_pos += n;
+    }
+    void QuickRunOut(u16* words, u32 n) {
+        const u8* reg = &m_reg[m_pos];
+        for (u32 i = 0; i < n; ++i) words[i] = static_cast<u16>(0xFF00 | reg[i]);
+        m_pos += n;
+    }
 
     const NandGeometry& Geometry() const { return m_geo; }
     int Dut() const { return m_dut; }
@@ -63,7 +97,11 @@ public:
     void SetExtraIdBytes(std::vector<u8> bytes) { m_extra_id = std::move(bytes); }
     std::vector<u8> IdBytes() const;
 
-    NandFaults& Faults() { return m_faults; }
+    // Changes through the reference belong before the next bus cycle.
+    NandFaults& Faults() {
+        m_quick = QUICK_NONE;
+        return m_faults;
+    }
     // A factory bad-block mark: value at the first spare byte of the page.
     void MarkFactoryBad(u32 block, u32 page = 0, u8 value = 0x00);
     // Volatile state back to power-on: features off, no command in progress, not busy.
@@ -96,6 +134,25 @@ public:
 private:
     enum class Out { None, Page, Status, Id, Feature };
     static constexpr int NO_SETUP = -1;
+    static constexpr int SETUP_READ = 0x00, SETUP_PROGRAM = 0x80, SETUP_OTP_PROGRAM = 0xA0;
+
+    // Not busy now, so not busy at any later cycle until a command; a device there.
+    bool QuietNow() const {
+        return !m_faults.empty_socket && !m_faults.stuck_busy && ModelClock::Get().NowNs() >= m_ready_at;
+    }
+    // Page data goes to the page register (all address cycles of a program taken).
+    bool Loading() const {
+        return (m_setup == SETUP_PROGRAM || m_setup == SETUP_OTP_PROGRAM) && m_addr.size() == m_page_address_cycles;
+    }
+    // Page data comes from the page register (not a bare 00h that returns to it first).
+    bool ReadingOut() const { return m_out == Out::Page && !(m_setup == SETUP_READ && m_addr.empty()); }
+    enum : u8 { QUICK_NONE, QUICK_IN, QUICK_OUT };
+    bool Armed(u8 kind) {
+        if (m_quick == kind && m_quick_resets == ModelClock::Get().Resets()) return true;
+        return Arm(kind);
+    }
+    bool Arm(u8 kind);
+    void Disarm() { m_quick = QUICK_NONE; }
 
     bool Busy() const;
     bool BusyFromFault() const;
@@ -124,6 +181,9 @@ private:
     int m_dut;
     NandGeometry m_geo;
     NandTiming m_time;
+    u32 m_page_bytes;
+    u32 m_bus_bytes;
+    u32 m_page_address_cycles;
     std::vector<u8> m_extra_id;
     NandFaults m_faults;
     PageStore m_main;
@@ -149,6 +209,8 @@ private:
     u8 m_feat_addr = 0;
     std::array<u8, 4> m_feat_bytes{};
     u32 m_feat_count = 0;
+    u8 m_quick = QUICK_NONE;
+    u64 m_quick_resets = 0;
     u64 m_ready_at = 0;
     u64 m_typical_ready_at = 0;
     bool m_fail = false;

@@ -15,6 +15,18 @@ public:
     virtual void DataIn(u16 word) = 0;  // low byte on an 8-bit bus
     virtual u16 DataOut() = 0;          // 0xFF in the high byte on an 8-bit bus
     virtual bool Ready() = 0;           // R/B#: true when ready
+
+    // Runs of data cycles in a row, as the SM engine makes them. The room is how many
+    // cycles from now on the device takes all alike, whenever each comes: a run of up to
+    // that many is the same as that many single cycles. 0: the caller makes single cycles.
+    virtual u32 DataInRoom() { return 0; }
+    virtual void DataInRun(const u16* words, u32 n) {
+        for (u32 i = 0; i < n; ++i) DataIn(words[i]);
+    }
+    virtual u32 DataOutRoom() { return 0; }
+    virtual void DataOutRun(u16* words, u32 n) {
+        for (u32 i = 0; i < n; ++i) words[i] = DataOut();
+    }
 };
 
 }  // namespace sim

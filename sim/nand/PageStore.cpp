@@ -7,21 +7,39 @@ namespace sim {
 
 namespace {
 
-u64 Fnv1a(const u8* data, u32 bytes) {
-    u64 h = 14695981039346656037ull;
-    for (u32 i = 0; i < bytes; ++i) h = (h ^ data[i]) * 1099511628211ull;
-    return h;
+// Bucket key of a page: four lanes of eight bytes each, so the multiplies overlap.
+u64 ContentHash(const u8* data, u32 bytes) {
+    const u64 k = 0x9E3779B97F4A7C15ull;
+    u64 h[4] = {bytes, 1, 2, 3};
+    u32 i = 0;
+    for (; i + 32 <= bytes; i += 32)
+        for (int l = 0; l < 4; ++l) {
+            u64 w;
+            std::memcpy(&w, data + i + 8 * l, 8);
+            h[l] = (h[l] ^ w) * k;
+            h[l] ^= h[l] >> 29;
+        }
+    for (; i < bytes; ++i) h[0] = (h[0] ^ data[i]) * k;
+    return (h[0] ^ (h[1] * 3) ^ (h[2] * 5) ^ (h[3] * 7)) * k;
 }
 
 bool AllErased(const u8* data, u32 bytes) {
-    return std::all_of(data, data + bytes, [](u8 b) { return b == 0xFF; });
+    u64 all = ~0ull;
+    u32 i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        u64 w;
+        std::memcpy(&w, data + i, 8);
+        all &= w;
+    }
+    for (; i < bytes; ++i) all &= 0xFFFFFFFFFFFFFF00ull | data[i];
+    return all == ~0ull;
 }
 
 }  // namespace
 
 PageData PagePool::Intern(const u8* data, u32 bytes) {
     if (AllErased(data, bytes)) return nullptr;
-    auto& bucket = m_buckets[Fnv1a(data, bytes)];
+    auto& bucket = m_buckets[ContentHash(data, bytes)];
     for (auto it = bucket.begin(); it != bucket.end();) {
         if (PageData live = it->lock()) {
             if (live->size() == bytes && std::memcmp(live->data(), data, bytes) == 0) return live;

@@ -40,10 +40,7 @@ void DebugConsole::Clear() {
 
 bool DebugConsole::Contains(const std::string& needle) const { return Text().find(needle) != std::string::npos; }
 
-ModelClock& ModelClock::Get() {
-    static ModelClock c;
-    return c;
-}
+constinit ModelClock ModelClock::s_clock;
 
 }  // namespace sim
 

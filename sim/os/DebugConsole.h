@@ -26,13 +26,21 @@ private:
 // Modelled time of the simulated platform, in nanoseconds.
 class ModelClock {
 public:
-    static ModelClock& Get();
+    // Inline and constant-initialised: every bus access reads the clock.
+    static ModelClock& Get() { return s_clock; }
     u64 NowNs() const { return m_ns; }
     void Advance(u64 ns) { m_ns += ns; }
-    void Reset() { m_ns = 0; }
+    void Reset() {
+        m_ns = 0;
+        ++m_resets;
+    }
+    // Resets so far: what was true of "from now on" before a reset may not hold after it.
+    u64 Resets() const { return m_resets; }
 
 private:
+    static ModelClock s_clock;
     u64 m_ns = 0;
+    u64 m_resets = 0;
 };
 
 }  // namespace sim

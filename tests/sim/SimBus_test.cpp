@@ -32,6 +32,19 @@ TEST(SimBus, RegistersRamTraceAndUnmappedAccesses) {
     EXPECT_EQ(bus.Unmapped()[0].addr, 0x3000u);
 }
 
+TEST(SimBus, ALaterMapAnswersForItsPartWhateverWasReachedBefore) {
+    sim::SimBus bus;
+    sim::RamDevice wide(0x1000, 0x100, 0xAA), narrow(0x1080, 0x10, 0xBB);
+    bus.Map(0x1000, 0x100, &wide);
+    EXPECT_EQ(bus.Read8(0x1084), 0xAA);
+    bus.Map(0x1080, 0x10, &narrow);
+    const u32 addrs[] = {0x1000, 0x1084, 0x107F, 0x108F, 0x1090, 0x1084};
+    const u8 expected[] = {0xAA, 0xBB, 0xAA, 0xBB, 0xAA, 0xBB};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(bus.Read8(addrs[i]), expected[i]) << std::hex << addrs[i];
+    bus.Unmap(&narrow);
+    EXPECT_EQ(bus.Read8(0x1084), 0xAA);
+}
+
 TEST(SimBus, RegioHandlesMakeOneAccessEach) {
     sim::RegisterDevice regs(0xFA000000, 0x10);
     sim::TheBus().Map(0xFA000000, 0x10, &regs);
