@@ -5,10 +5,8 @@
 
 namespace {
 constexpr BBMgr_TwoBitTableMPF::Config kConfig = [] {
-    BBMgr_TwoBitTableMPF::Config c;
-    c.partition = StrictMPFLayout("..\\BBMgr_GMPF_BCH24_45_ECC_BBT");
-    c.partition.selection = PartitionLayout::kOwnSelection;
-    c.build_line = "BBMgr_GMPF_BCH24_45_ECC_BBT was built on %s %s    Bbt-P?:%d dbg:%d";
+    BBMgr_TwoBitTableMPF::Config c = TwoBitTableConfig(
+        "..\\BBMgr_GMPF_BCH24_45_ECC_BBT", "BBMgr_GMPF_BCH24_45_ECC_BBT was built on %s %s    Bbt-P?:%d dbg:%d");
     c.table = {bbm::TwoBitLayout::kNoGaps, 2059, 5};
     c.code = BBMgr_TwoBitTableMPF::Config::kNoCode;
     c.code_at = 0;

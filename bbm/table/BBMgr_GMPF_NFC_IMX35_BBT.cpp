@@ -5,10 +5,8 @@
 
 namespace {
 constexpr BBMgr_TwoBitTableMPF::Config kConfig = [] {
-    BBMgr_TwoBitTableMPF::Config c;
-    c.partition = StrictMPFLayout("..\\BBMgr_GMPF_NFC_IMX35_BBT");
-    c.partition.selection = PartitionLayout::kOwnSelection;
-    c.build_line = "BBMgr_GMPF_NFC_BBT_ECC was built on %s %s    Bbt-P?:%d dbg:%d";
+    BBMgr_TwoBitTableMPF::Config c = TwoBitTableConfig("..\\BBMgr_GMPF_NFC_IMX35_BBT",
+                                                       "BBMgr_GMPF_NFC_BBT_ECC was built on %s %s    Bbt-P?:%d dbg:%d");
     c.debug_level_at_least_1 = true;
     c.table = {bbm::TwoBitLayout::kSubPageGaps, 512, 7};
     c.code = BBMgr_TwoBitTableMPF::Config::kNfcSpare;

@@ -5,10 +5,8 @@
 
 namespace {
 constexpr BBMgr_TwoBitTableMPF::Config kConfig = [] {
-    BBMgr_TwoBitTableMPF::Config c;
-    c.partition = StrictMPFLayout("..\\BBMgr_MPF_MECC");
-    c.partition.selection = PartitionLayout::kOwnSelection;
-    c.build_line = "BBMgr_MPF_MECC was built on %s %s    Bbt-P?:%d dbg:%d";
+    BBMgr_TwoBitTableMPF::Config c =
+        TwoBitTableConfig("..\\BBMgr_MPF_MECC", "BBMgr_MPF_MECC was built on %s %s    Bbt-P?:%d dbg:%d");
     c.table = {bbm::TwoBitLayout::kOneGapFrom512, 512, 7};
     c.code = BBMgr_TwoBitTableMPF::Config::kEccV1;
     c.swap = BBMgr_TwoBitTableMPF::Config::kSwapBeforeCodes;

@@ -163,11 +163,12 @@ void BBMgr_TwoBitTableMPF::BuildTablePage(int s, u32 blk) {
         std::memcpy(page + kNfcCodeAt, main ? kMainSubPageCode : kMirrorSubPageCode, 9);
         u8 code[9];
         ImxNfcSpareCode(page, code);
-        Post("ecc-SanityChk blk:%d  %X %X %X %X %X %X %X %X %X", static_cast<int>(blk), code[0], code[1], code[2], code[3],
-             code[4], code[5], code[6], code[7], code[8]);
+        Post("ecc-SanityChk blk:%d  %X %X %X %X %X %X %X %X %X", static_cast<int>(blk), code[0], code[1], code[2],
+             code[3], code[4], code[5], code[6], code[7], code[8]);
         for (u32 j = 0; j < 9; ++j) {
             if (code[j] != page[kNfcCodeAt + j]) {
-                Post("BB-TABLE ECC Calculation Error! %X %X %X ", static_cast<unsigned>(j), page[kNfcCodeAt + j], code[j]);
+                Post("BB-TABLE ECC Calculation Error! %X %X %X ", static_cast<unsigned>(j), page[kNfcCodeAt + j],
+                     code[j]);
                 Raise(552, __LINE__, "Bbt0 Signature has wrong ECC value.");
             }
             page[kNfcCodeAt + j] = 0xFF;
@@ -213,8 +214,9 @@ void BBMgr_TwoBitTableMPF::WriteCodes(u8* page, u32 blk) {
                 u8* code = page + kSubPage * k + kNfcCodeAt;
                 ImxNfcSpareCode(page + kSubPage * k, code);
                 if (level >= (k == 0 ? 1u : k == 1 ? 2u : 3u))
-                    Post("ecc-tbl%uCheck blk:%d  %X %X %X %X %X %X %X %X %X", static_cast<unsigned>(k), static_cast<int>(blk),
-                         code[0], code[1], code[2], code[3], code[4], code[5], code[6], code[7], code[8]);
+                    Post("ecc-tbl%uCheck blk:%d  %X %X %X %X %X %X %X %X %X", static_cast<unsigned>(k),
+                         static_cast<int>(blk), code[0], code[1], code[2], code[3], code[4], code[5], code[6], code[7],
+                         code[8]);
             }
             break;
         case Config::kEccV1:
@@ -222,8 +224,8 @@ void BBMgr_TwoBitTableMPF::WriteCodes(u8* page, u32 blk) {
                 u8* code = page + kSubPage * k + kNfcCodeAt;
                 codes::ComputeECC_V1(page + kSubPage * k, code);
                 if (level >= (k == 0 ? 2u : 1u))
-                    Post("ecc-tbl%uCheck %X %X %X %X %X %X %X %X %X", static_cast<unsigned>(k), code[0], code[1], code[2],
-                         code[3], code[4], code[5], code[6], code[7], code[8]);
+                    Post("ecc-tbl%uCheck %X %X %X %X %X %X %X %X %X", static_cast<unsigned>(k), code[0], code[1],
+                         code[2], code[3], code[4], code[5], code[6], code[7], code[8]);
             }
             break;
         case Config::kXil:
@@ -235,7 +237,8 @@ void BBMgr_TwoBitTableMPF::WriteCodes(u8* page, u32 blk) {
                 else
                     codes::Compute512_MPC8313(page + 512 * k, code);
                 if (level >= 1)
-                    Post("ecc-tbl0Check %X %X %X %X   %X %X %X", page[0], page[1], page[2], page[3], code[0], code[1], code[2]);
+                    Post("ecc-tbl0Check %X %X %X %X   %X %X %X", page[0], page[1], page[2], page[3], code[0], code[1],
+                         code[2]);
             }
             break;
         case Config::kNoCode: break;
@@ -248,7 +251,8 @@ void BBMgr_TwoBitTableMPF::DropTableClashes(u32 blk, BadBlockMgr::DATA_MODE_E& m
     const u32 main = m_dev_blocks - 1, mirror = m_dev_blocks - 2;
     for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
         const u32 phys = m_blk_map[s][blk];
-        const bool clash = (blk != main && phys == m_blk_map[s][main]) || (blk != main && blk != mirror && phys == m_blk_map[s][mirror]);
+        const bool clash = (blk != main && phys == m_blk_map[s][main]) ||
+                           (blk != main && blk != mirror && phys == m_blk_map[s][mirror]);
         if (!clash && !Listed(s, phys)) continue;
         mode = DATA_MODE_SET;
         data[s] = nullptr;
@@ -263,10 +267,7 @@ int BBMgr_TwoBitTableMPF::BB_InitialHandleBBMark() {
 }
 
 int BBMgr_TwoBitTableMPF::BB_TableQueryPage(int index, int& blk, int& page) {
-    if (index < 0 || index > 3) return 0;
-    blk = static_cast<int>(m_dev_blocks) - 4 + index;
-    page = 0;
-    return 1;
+    return LastFourBlocksQuery(index, blk, page);
 }
 
 int BBMgr_TwoBitTableMPF::BB_TableAnalyzeResult(int index, u16** pages) {

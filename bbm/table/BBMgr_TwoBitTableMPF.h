@@ -8,9 +8,8 @@
 // page, the byte swap, the debug-level rule, the texts and what the layout can hold.
 //
 //   constexpr BBMgr_TwoBitTableMPF::Config kConfig = [] {
-//       BBMgr_TwoBitTableMPF::Config c;
-//       c.partition = StrictMPFLayout("..\\BBMgr_Xyz");
-//       c.build_line = "BBMgr_Xyz was built on %s %s    Bbt-P?:%d dbg:%d";
+//       BBMgr_TwoBitTableMPF::Config c = TwoBitTableConfig("..\\BBMgr_Xyz", "BBMgr_Xyz was built on %s %s    Bbt-P?:%d
+//       dbg:%d");
 //       ...
 //       return c;
 //   }();
@@ -25,16 +24,16 @@ class BBMgr_TwoBitTableMPF : public BBMgr_StrictMPF {
 public:
     struct Config {
         enum Code : u8 {
-            kNfcSpare,   // the NFC spare code of each 528-byte sub-page, at 519 + 528k
-            kEccV1,      // four bytes over bytes 0-511 at 519 and over 528-1039 at 1047
-            kXil,        // three bytes per 512-byte chunk k at code_at + 3k
-            kMpc8313,    // the same with the other packing
+            kNfcSpare,  // the NFC spare code of each 528-byte sub-page, at 519 + 528k
+            kEccV1,     // four bytes over bytes 0-511 at 519 and over 528-1039 at 1047
+            kXil,       // three bytes per 512-byte chunk k at code_at + 3k
+            kMpc8313,   // the same with the other packing
             kNoCode
         };
         enum Swap : u8 {
-            kSwapAfterCodesByOption,   // 16-bit bus, host option 8 reads 0, after the codes
-            kSwapBeforeCodes,          // 16-bit bus, always, before the codes
-            kSwapByOption              // 16-bit bus, host option 8 reads 0
+            kSwapAfterCodesByOption,  // 16-bit bus, host option 8 reads 0, after the codes
+            kSwapBeforeCodes,         // 16-bit bus, always, before the codes
+            kSwapByOption             // 16-bit bus, host option 8 reads 0
         };
         enum PageLine : u8 { kNoPageLine, kPageLineWithTable, kPageLineAlways };
 
@@ -99,3 +98,13 @@ private:
 
     const Config* m_config;
 };
+
+// A description with the checked partitions (own selection) and the build line; the rest as
+// the Config defaults.
+constexpr BBMgr_TwoBitTableMPF::Config TwoBitTableConfig(const char* file, const char* buildLine) {
+    BBMgr_TwoBitTableMPF::Config c;
+    c.partition = StrictMPFLayout(file);
+    c.partition.selection = PartitionLayout::kOwnSelection;
+    c.build_line = buildLine;
+    return c;
+}

@@ -75,7 +75,8 @@ bool TwoBitTable::End(u8* array, u16 activeDuts, FlashProgAPI* api) const {
     for (int d = 0; d < 4; ++d) {
         if (!(activeDuts & (1u << d)) || m_found_block[d] != 0) continue;
         char line[64];
-        std::snprintf(line, sizeof line, "Fresh and Reprogram devices are mixed %x", static_cast<unsigned>(m_found_index));
+        std::snprintf(line, sizeof line, "Fresh and Reprogram devices are mixed %x",
+                      static_cast<unsigned>(m_found_index));
         api->EvtLogPost(line);
         api->MisCompare(AlgorithmTypes::DEV_OP_READ, static_cast<u8>(1u << d), 0x4242, 1);
     }

@@ -15,9 +15,9 @@ namespace bbm {
 
 struct TwoBitLayout {
     enum Gaps : u8 {
-        kSubPageGaps,   // byte i at i + 16 x (i / 512): 512 + 16-byte sub-pages
-        kOneGapFrom512, // byte i at i below 512, i + 16 from 512 on
-        kNoGaps         // byte i at i
+        kSubPageGaps,    // byte i at i + 16 x (i / 512): 512 + 16-byte sub-pages
+        kOneGapFrom512,  // byte i at i below 512, i + 16 from 512 on
+        kNoGaps          // byte i at i
     };
     Gaps gaps = kNoGaps;
     u32 signature_at = 512;
@@ -41,8 +41,8 @@ public:
     // Starts a read-back into info (blocks bytes), cleared.
     void Begin(u8* info, u32 blocks);
     struct Decoded {
-        bool table = false;   // the page carried the main signature
-        int self_byte = -1;   // bitmap byte that marks the block read from, or -1
+        bool table = false;  // the page carried the main signature
+        int self_byte = -1;  // bitmap byte that marks the block read from, or -1
     };
     // DUT dut's page of read index, read from device block blk, main area mainBytes.
     Decoded Decode(int dut, int index, u32 blk, const u8* page, u32 mainBytes);

@@ -76,11 +76,12 @@ TEST(ImxTable, MapsBothTablesOntoTheTwoHighestGoodBlocks) {
     job.PowerUp(BadArray(2048, {{2044}, {2047}, {2046}, {2046, 2047}}));
     EXPECT_EQ(job.Translate(2047), (std::vector<u32>{2047, 2046, 2047, 2045}));
     EXPECT_EQ(job.Translate(2046), (std::vector<u32>{2046, 2045, 2045, 2044}));
-    EXPECT_EQ(LogWith(job, "Mapped socket"), (std::vector<std::string>{"Mapped socket: 3  BB/PP-table blocks to: 2046 ",
-                                                                        "Mapped socket: 1  BB/PP-table blocks to: 2045 "}));
+    EXPECT_EQ(LogWith(job, "Mapped socket"),
+              (std::vector<std::string>{"Mapped socket: 3  BB/PP-table blocks to: 2046 ",
+                                        "Mapped socket: 1  BB/PP-table blocks to: 2045 "}));
     EXPECT_TRUE(Failures(job).empty());
-    EXPECT_EQ(LogWith(job, "SKT:1, Blocks"), (std::vector<std::string>{"SKT:1, Blocks mapped 2046 --> 2044",
-                                                                         "SKT:1, Blocks mapped 2047 --> 2045"}));
+    EXPECT_EQ(LogWith(job, "SKT:1, Blocks"),
+              (std::vector<std::string>{"SKT:1, Blocks mapped 2046 --> 2044", "SKT:1, Blocks mapped 2047 --> 2045"}));
     EXPECT_EQ(LogWith(job, "SKT:4, Blocks"), std::vector<std::string>{"SKT:4, Blocks mapped 2044 --> Not used"});
     // Kept blocks: none on a socket where the block is bad or holds a table.
     const HandedPage p45 = PageOf(job, 2045, 1);
@@ -116,11 +117,13 @@ TEST(ImxTable, AllGoodTablePagesCarryTheFixedSubPageCodes) {
     for (u32 blk : {2047u, 2046u}) {
         const HandedPage p = PageOf(job, blk, 0);
         ASSERT_EQ(p.mode, BadBlockMgr::DATA_MODE_SET);
-        std::vector<u8> want = PageWith(2272, {{512, blk == 2047 ? kMainSig : kMirrorSig}, {519, blk == 2047 ? kMainCode0 : kMirrorCode0}});
+        std::vector<u8> want = PageWith(
+            2272, {{512, blk == 2047 ? kMainSig : kMirrorSig}, {519, blk == 2047 ? kMainCode0 : kMirrorCode0}});
         for (int s = 0; s < 4; ++s) EXPECT_EQ(p.socket[s], want) << blk << " " << s;
     }
     EXPECT_EQ(Bytes(PageOf(job, 2047, 0).socket[0], 512, 16),
-              (std::vector<u8>{0x42, 0x62, 0x74, 0x30, 0x01, 0xFF, 0xFF, 0xC8, 0x7C, 0xA1, 0xAC, 0xF5, 0xD9, 0x62, 0xB7, 0xEB}));
+              (std::vector<u8>{0x42, 0x62, 0x74, 0x30, 0x01, 0xFF, 0xFF, 0xC8, 0x7C, 0xA1, 0xAC, 0xF5, 0xD9, 0x62, 0xB7,
+                               0xEB}));
     // Other pages of the table blocks carry the image.
     const HandedPage other = PageOf(job, 2047, 1);
     EXPECT_EQ(other.mode, BadBlockMgr::DATA_MODE_GANG);
@@ -162,12 +165,16 @@ TEST_P(ImxSwap, OnA16BitBus) {
     EXPECT_EQ(Bytes(page, 512, 16), GetParam().at512);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Option8, ImxSwap,
-    ::testing::Values(SwapCase{"ZeroSwaps", 0, {0x62, 0x42, 0x30, 0x74, 0xFF, 0x01, 0xC8, 0xFF, 0xA1, 0x7C, 0xF5, 0xAC, 0x62, 0xD9, 0xEB, 0xB7}},
-                      SwapCase{"NonzeroKeepsTheOrder", 1,
-                               {0x42, 0x62, 0x74, 0x30, 0x01, 0xFF, 0xFF, 0xC8, 0x7C, 0xA1, 0xAC, 0xF5, 0xD9, 0x62, 0xB7, 0xEB}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Option8, ImxSwap,
+                         ::testing::Values(SwapCase{"ZeroSwaps",
+                                                    0,
+                                                    {0x62, 0x42, 0x30, 0x74, 0xFF, 0x01, 0xC8, 0xFF, 0xA1, 0x7C, 0xF5,
+                                                     0xAC, 0x62, 0xD9, 0xEB, 0xB7}},
+                                           SwapCase{"NonzeroKeepsTheOrder",
+                                                    1,
+                                                    {0x42, 0x62, 0x74, 0x30, 0x01, 0xFF, 0xFF, 0xC8, 0x7C, 0xA1, 0xAC,
+                                                     0xF5, 0xD9, 0x62, 0xB7, 0xEB}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- through a whole job: four sockets, each with its own bad blocks
 
@@ -214,7 +221,7 @@ TEST(ImxTableJob, WritesEachSocketsTablesByteExact) {
         EXPECT_EQ(job.Device(d).Page(mirror_at[d], 1), job.ImagePage(62, 1));
     }
     EXPECT_EQ(job.Device(0).Page(62, 0)[0], 0xFF);  // the sub-page gap: no bitmap byte 2 at 528 + 2
-    EXPECT_FALSE(job.Device(0).Written(60, 0));      // kept and bad
+    EXPECT_FALSE(job.Device(0).Written(60, 0));     // kept and bad
     EXPECT_FALSE(job.Device(0).Written(10, 0));
     EXPECT_EQ(job.Device(0).Page(61, 1), job.ImagePage(61, 1));
     EXPECT_EQ(job.Device(3).ProgramCount(61, 1), 1);  // the main table's block, not also logical 61
@@ -257,6 +264,43 @@ TEST(ImxTableJob, PreProgramsTheMainTablesBlock) {
     EXPECT_EQ(s.GetPreProgBlock(7, phys), 63);
     EXPECT_EQ(std::vector<u32>(phys, phys + 4), (std::vector<u32>{63, 62, 63, 61}));
     EXPECT_EQ(job.host.EventLog(), std::vector<std::string>{"PreProgram (BB-table) Block # 63 "});
+}
+
+}  // namespace
+
+namespace {
+
+// A 16-bit page as handed out (bytes swapped) reads back through the swap of the decode.
+TEST(ImxTable, ASixteenBitTableReadsBack) {
+    SchemeGeometry g;
+    g.main_words = 1024;
+    g.spare_words = 112;
+    g.bus_bits = 16;
+    SchemeJob job(g);
+    Configure(job, DefaultParts());
+    job.Build(kImx);
+    job.PowerUp(BadArray(2048, {{5}, {5, 9}, {5}, {5}}));
+    for (int d = 0; d < 4; ++d) {
+        const std::vector<u8> page = PageOf(job, 2047, 0).socket[d];
+        // Bitmap bytes 0 and 1, 2 and 3 exchanged.
+        EXPECT_EQ(Bytes(page, 0, 4), (std::vector<u8>{0xF3, 0xFF, 0xFF, d == 1 ? u8{0xF3} : u8{0xFF}})) << d;
+        job.Device(d).Program(2047, 0, page.data(), 2272);
+    }
+    job.PowerUp(std::vector<u8>(2048, 0));
+    EXPECT_EQ(job.BadBlockArray(), BadArray(2048, {{5}, {5, 9}, {5}, {5}}));
+}
+
+TEST(ImxTable, InactiveSocketsGetNoTablePage) {
+    SchemeJob job;
+    Configure(job, DefaultParts());
+    job.SetActiveDuts(0x5);
+    job.Build(kImx);
+    job.PowerUp(BadArray(2048, {{5}, {5}, {5}, {5}}));
+    const HandedPage p = PageOf(job, 2047, 0);
+    EXPECT_EQ(p.socket[0][1], 0xF3);
+    EXPECT_EQ(p.socket[2][1], 0xF3);
+    EXPECT_NE(p.socket[1], p.socket[0]);
+    EXPECT_NE(p.socket[3], p.socket[0]);
 }
 
 }  // namespace

@@ -58,12 +58,23 @@ INSTANTIATE_TEST_SUITE_P(
         LinearCase{"XilAllGood", kXil, 8, 0, 2047, {}, {{2056, kMainSig}}},
         LinearCase{"XilBlock1", kXil, 8, 0, 2047, {1}, {{0, {0xF3}}, {2056, kMainSig}, {2100, {0xFE, 0xEF, 0xFF}}}},
         LinearCase{"XilMirror", kXil, 8, 0, 2046, {1}, {{0, {0xF3}}, {2056, kMirrorSig}, {2100, {0xFE, 0xEF, 0xFF}}}},
-        LinearCase{"XilSixteenBitSwapsBeforeTheCodes", kXil, 16, 1, 2047, {1},
+        LinearCase{"XilSixteenBitSwapsBeforeTheCodes",
+                   kXil,
+                   16,
+                   1,
+                   2047,
+                   {1},
                    {{1, {0xF3}}, {2056, {0x62, 0x42, 0x30, 0x74, 0xFF, 0x01, 0xFF}}, {2100, {0xFE, 0xEF, 0xFF}}}},
         LinearCase{"MpcBlock1", kMpc, 8, 0, 2047, {1}, {{0, {0xF3}}, {518, {0xFF, 0xFF, 0xF3}}, {523, kMain5}}},
         LinearCase{"MpcMirror", kMpc, 8, 0, 2046, {}, {{523, {0x31, 0x74, 0x62, 0x42, 0x01}}}},
         LinearCase{"BchBlock1Uncoded", kBch, 8, 0, 2047, {1, 2047}, {{0, {0xF3}}, {511, {0x3F}}, {2059, kMain5}}},
-        LinearCase{"BchSixteenBitSwapsWithOption8Zero", kBch, 16, 0, 2047, {1}, {{1, {0xF3}}, {2058, {0x42}}, {2060, {0x74, 0x62, 0x01, 0x30}}}},
+        LinearCase{"BchSixteenBitSwapsWithOption8Zero",
+                   kBch,
+                   16,
+                   0,
+                   2047,
+                   {1},
+                   {{1, {0xF3}}, {2058, {0x42}}, {2060, {0x74, 0x62, 0x01, 0x30}}}},
         LinearCase{"BchSixteenBitKeepsWithOption8Set", kBch, 16, 1, 2047, {1}, {{0, {0xF3}}, {2059, kMain5}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -75,7 +86,8 @@ TEST(LinearTable, PostsThePageLineAndTheChunkCodes) {
     job.host.ClearEventLog();
     PageOf(job, 2047, 0);
     // One line per chunk of each socket's page; only DUT 0 lists block 1.
-    std::vector<std::string> want = {"PageDataGet Blk:2047 P:0 S:2272 BBT-enabled? 0", "ecc-tbl0Check F3 FF FF FF   FE EF FF"};
+    std::vector<std::string> want = {"PageDataGet Blk:2047 P:0 S:2272 BBT-enabled? 0",
+                                     "ecc-tbl0Check F3 FF FF FF   FE EF FF"};
     for (int k = 0; k < 3; ++k) want.push_back("ecc-tbl0Check F3 FF FF FF   FF FF FF");
     for (int k = 0; k < 12; ++k) want.push_back("ecc-tbl0Check FF FF FF FF   FF FF FF");
     want.push_back("Added BB-TABLE in image.bin 2047 0 ff ff");
@@ -93,7 +105,8 @@ TEST(LinearTable, WithTheTableOffPostsThePageLineAndHandsTheImage) {
         EXPECT_EQ(p.mode, BadBlockMgr::DATA_MODE_GANG);
         EXPECT_EQ(p.socket[0], p.image);
         const std::string size = id == kMpc ? "528" : "2272";
-        EXPECT_EQ(job.host.EventLog(), std::vector<std::string>{"PageDataGet Blk:2046 P:0 S:" + size + " BBT-enabled? 1"});
+        EXPECT_EQ(job.host.EventLog(),
+                  std::vector<std::string>{"PageDataGet Blk:2046 P:0 S:" + size + " BBT-enabled? 1"});
     }
 }
 

@@ -27,8 +27,8 @@ struct MeccCase {
     const char* name;
     u32 blocks;
     u8 bus;
-    std::vector<u32> bad;                   // on every socket
-    std::map<u32, std::vector<u8>> want;    // page bytes other than FFh
+    std::vector<u32> bad;                 // on every socket
+    std::map<u32, std::vector<u8>> want;  // page bytes other than FFh
 };
 
 class MeccPage : public ::testing::TestWithParam<MeccCase> {};
@@ -46,12 +46,19 @@ TEST_P(MeccPage, OfTheMainTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, MeccPage,
-    ::testing::Values(MeccCase{"AllGood", 2048, 8, {}, {{512, kMainSig}}},
-                      MeccCase{"Block5", 2048, 8, {5}, {{1, {0xF3}}, {512, kMainSig}, {519, {0xFF, 0xFE, 0xFF, 0xFE}}}},
-                      MeccCase{"Block2048OnAPartOf4096Blocks", 4096, 8, {2048},
-                               {{528, {0xFC}}, {512, kMainSig}, {1047, {0xFF, 0xFE, 0xFF, 0xFE}}}},
-                      MeccCase{"SixteenBitBusSwapsBeforeTheCodes", 2048, 16, {5},
-                               {{0, {0xF3}}, {512, {0x62, 0x42, 0x30, 0x74, 0xFF, 0x01, 0xFF}}, {519, {0xFF, 0xFE, 0xFF, 0xFE}}}}),
+    ::testing::Values(
+        MeccCase{"AllGood", 2048, 8, {}, {{512, kMainSig}}},
+        MeccCase{"Block5", 2048, 8, {5}, {{1, {0xF3}}, {512, kMainSig}, {519, {0xFF, 0xFE, 0xFF, 0xFE}}}},
+        MeccCase{"Block2048OnAPartOf4096Blocks",
+                 4096,
+                 8,
+                 {2048},
+                 {{528, {0xFC}}, {512, kMainSig}, {1047, {0xFF, 0xFE, 0xFF, 0xFE}}}},
+        MeccCase{"SixteenBitBusSwapsBeforeTheCodes",
+                 2048,
+                 16,
+                 {5},
+                 {{0, {0xF3}}, {512, {0x62, 0x42, 0x30, 0x74, 0xFF, 0x01, 0xFF}}, {519, {0xFF, 0xFE, 0xFF, 0xFE}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MeccTable, PostsItsLinesAndListsEveryMovedBlock) {
@@ -59,16 +66,15 @@ TEST(MeccTable, PostsItsLinesAndListsEveryMovedBlock) {
     Configure(job, {{0, 999, 900}, {1000, 2047, 2}});
     job.Build(kMecc);
     job.PowerUp(BadArray(2048, {{5, 1500}}));
-    EXPECT_EQ(LogWith(job, "SKT:4, Blocks"), (std::vector<std::string>{"SKT:4, Blocks mapped 5 --> 6",
-                                                                        "SKT:4, Blocks mapped 1500 --> 1500"}));
+    EXPECT_EQ(LogWith(job, "SKT:4, Blocks"),
+              (std::vector<std::string>{"SKT:4, Blocks mapped 5 --> 6", "SKT:4, Blocks mapped 1500 --> 1500"}));
     job.host.ClearEventLog();
     PageOf(job, 2046, 0);
-    EXPECT_EQ(job.host.EventLog(), (std::vector<std::string>{"PageDataGet Blk:2046 P:0 S:2112 BBT-enabled? 0",
-                                                              "ecc-tbl1Check FF FF FF FF FF FF FF FF FF",
-                                                              "ecc-tbl1Check FF FF FF FF FF FF FF FF FF",
-                                                              "ecc-tbl1Check FF FF FF FF FF FF FF FF FF",
-                                                              "ecc-tbl1Check FF FF FF FF FF FF FF FF FF",
-                                                              "Added BB-TABLE in image.bin 2046 0 31 74"}));
+    EXPECT_EQ(job.host.EventLog(),
+              (std::vector<std::string>{
+                  "PageDataGet Blk:2046 P:0 S:2112 BBT-enabled? 0", "ecc-tbl1Check FF FF FF FF FF FF FF FF FF",
+                  "ecc-tbl1Check FF FF FF FF FF FF FF FF FF", "ecc-tbl1Check FF FF FF FF FF FF FF FF FF",
+                  "ecc-tbl1Check FF FF FF FF FF FF FF FF FF", "Added BB-TABLE in image.bin 2046 0 31 74"}));
     job.host.ClearEventLog();
     u32 phys[4];
     EXPECT_EQ(job.Scheme().GetPreProgBlock(0, phys), 2047);
@@ -100,10 +106,12 @@ TEST_P(MeccLevel, OfTheReadBack) {
     EXPECT_EQ(LogWith(job, "Searching").size() + LogWith(job, "BB-Signature found").size(), c.lines);
     std::vector<std::string> sel;
     for (const auto& call : job.host.Calls())
-        if (call.op == "SectorSelectSet") sel.push_back(std::to_string(call.a) + " " + std::to_string(call.b) + " " + std::to_string(call.c));
+        if (call.op == "SectorSelectSet")
+            sel.push_back(std::to_string(call.a) + " " + std::to_string(call.b) + " " + std::to_string(call.c));
     EXPECT_EQ(sel, c.selection);
     if (c.level == 1)
-        EXPECT_EQ(LogWith(job, "BBmark found").at(0), "BBmark found: s:4 b:2047 i:3, Enabling Erase & Program for BBTABLE block.");
+        EXPECT_EQ(LogWith(job, "BBmark found").at(0),
+                  "BBmark found: s:4 b:2047 i:3, Enabling Erase & Program for BBTABLE block.");
     job.host.ClearEventLog();
     PageOf(job, 2047, 0);
     EXPECT_EQ(LogWith(job, "ecc-tbl1Check").size(), c.level == 0 ? 0u : 4u);
@@ -112,9 +120,11 @@ TEST_P(MeccLevel, OfTheReadBack) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, MeccLevel,
                          ::testing::Values(LevelCase{"ZeroIsSilent", 0, 0, {}},
-                                           LevelCase{"OneEnables", 1, 5,
-                                                     {"0 2047 1", "1 2047 1", "0 2047 1", "1 2047 1", "0 2047 1", "1 2047 1",
-                                                      "0 2047 1", "1 2047 1"}}),
+                                           LevelCase{"OneEnables",
+                                                     1,
+                                                     5,
+                                                     {"0 2047 1", "1 2047 1", "0 2047 1", "1 2047 1", "0 2047 1",
+                                                      "1 2047 1", "0 2047 1", "1 2047 1"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -73,20 +73,46 @@ const auto kNone = [](SchemeJob&) {};
 std::vector<Refusal> Cases() {
     std::vector<Refusal> v;
     for (u32 id : {kImx, kMecc, kXil, kMpc, kBch}) {
-        const std::string n = id == kImx ? "Imx" : id == kMecc ? "Mecc" : id == kXil ? "Xil" : id == kMpc ? "Mpc" : "Bch";
-        auto add = [&](const char* what, std::function<void(SchemeGeometry&)> g, std::function<void(SchemeJob&)> s, const char* text) {
+        const std::string n = id == kImx    ? "Imx"
+                              : id == kMecc ? "Mecc"
+                              : id == kXil  ? "Xil"
+                              : id == kMpc  ? "Mpc"
+                                            : "Bch";
+        auto add = [&](const char* what, std::function<void(SchemeGeometry&)> g, std::function<void(SchemeJob&)> s,
+                       const char* text) {
             v.push_back({n + what, id, g, s, text});
         };
-        add("MissingBbtEnabled", nullptr, [](SchemeJob& j) { j.host.EraseValue("BBT Enabled"); }, "Missing parameter: BBT Enabled");
-        add("EndAtTheDeviceSize", nullptr, [](SchemeJob& j) { Parts(j, {{0, 99, 90}, {100, 2048, 4}}); },
+        add(
+            "MissingBbtEnabled", nullptr, [](SchemeJob& j) { j.host.EraseValue("BBT Enabled"); },
+            "Missing parameter: BBT Enabled");
+        add(
+            "EndAtTheDeviceSize", nullptr,
+            [](SchemeJob& j) {
+                Parts(j, {{0, 99, 90}, {100, 2048, 4}});
+            },
             "Partition End Address exceeds device size.");
-        add("UsedAfterAnUnusedOne", nullptr, [](SchemeJob& j) { Parts(j, {{kNo, kNo, kNo}, {100, 2047, 4}}); }, "Partition overlap.");
-        add("NoPartitionUsed", nullptr, [](SchemeJob& j) { Parts(j, {}); }, "No partition is used.");
-        add("TablePartitionBelowTheEnd", nullptr, [](SchemeJob& j) { Parts(j, {{0, 99, 90}, {100, 2000, 4}}); },
+        add(
+            "UsedAfterAnUnusedOne", nullptr,
+            [](SchemeJob& j) {
+                Parts(j, {{kNo, kNo, kNo}, {100, 2047, 4}});
+            },
+            "Partition overlap.");
+        add(
+            "NoPartitionUsed", nullptr, [](SchemeJob& j) { Parts(j, {}); }, "No partition is used.");
+        add(
+            "TablePartitionBelowTheEnd", nullptr,
+            [](SchemeJob& j) {
+                Parts(j, {{0, 99, 90}, {100, 2000, 4}});
+            },
             "BB table partition must end at the last block.");
-        add("TablePartitionOfOneBlock", nullptr, [](SchemeJob& j) { Parts(j, {{0, 99, 90}, {100, 2047, 1}}); },
+        add(
+            "TablePartitionOfOneBlock", nullptr,
+            [](SchemeJob& j) {
+                Parts(j, {{0, 99, 90}, {100, 2047, 1}});
+            },
             "BB table partition Length must be 2 or more.");
-        add("MarkOffsetPastTheArray", nullptr,
+        add(
+            "MarkOffsetPastTheArray", nullptr,
             [](SchemeJob& j) {
                 j.host.SetValue("Special BB Mark Valid", 1);
                 j.host.SetValue("Bad Block Marker Offset", 63);

@@ -41,8 +41,8 @@ inline const std::vector<u8> kMirrorSig = {0x31, 0x74, 0x62, 0x42, 0x01, 0xFF, 0
 
 struct HandedPage {
     BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_GANG;
-    std::vector<u8> image;        // the window's bytes (5Ah)
-    std::vector<u8> socket[4];    // what each socket gets; empty: nothing
+    std::vector<u8> image;      // the window's bytes (5Ah)
+    std::vector<u8> socket[4];  // what each socket gets; empty: nothing
 };
 
 // PageDataGet of one page from a window holding just that page.

@@ -62,15 +62,24 @@ TEST_P(Decode, TheTablesIntoTheArray) {
 INSTANTIATE_TEST_SUITE_P(
     Tables, Decode,
     ::testing::Values(
-        DecodeCase{"Blocks5And2046", OnAll(2047, {{1, {0xF3}}, {511, {0xCF}}}), {{9, 0xF}}, {{5, 0xF}, {2046, 0xF}}, {}},
-        DecodeCase{"PairsOneZeroAndZeroOneAreGood", OnAll(2047, {{0, {0x27}}, {1, {0x9C}}}), {}, {{3, 0xF}, {4, 0xF}}, {}},
-        DecodeCase{"AMirrorAloneIsNoTable", {{0, 2046, false, {{1, {0xF3}}}}, {1, 2047, false, {{1, {0xF3}}}}},
-                   {{7, 0x2}}, {{7, 0x2}}, {}},
+        DecodeCase{
+            "Blocks5And2046", OnAll(2047, {{1, {0xF3}}, {511, {0xCF}}}), {{9, 0xF}}, {{5, 0xF}, {2046, 0xF}}, {}},
+        DecodeCase{
+            "PairsOneZeroAndZeroOneAreGood", OnAll(2047, {{0, {0x27}}, {1, {0x9C}}}), {}, {{3, 0xF}, {4, 0xF}}, {}},
+        DecodeCase{"AMirrorAloneIsNoTable",
+                   {{0, 2046, false, {{1, {0xF3}}}}, {1, 2047, false, {{1, {0xF3}}}}},
+                   {{7, 0x2}},
+                   {{7, 0x2}},
+                   {}},
         DecodeCase{"TwoPagesOfOneSocketGiveTheUnion",
-                   Plus(OnAll(2044, {{1, {0xF3}}}), OnAll(2047, {{2, {0xFC}}})), {}, {{5, 0xF}, {8, 0xF}}, {}},
+                   Plus(OnAll(2044, {{1, {0xF3}}}), OnAll(2047, {{2, {0xFC}}})),
+                   {},
+                   {{5, 0xF}, {8, 0xF}},
+                   {}},
         DecodeCase{"FreshDevicesBesideProgrammedOnesFail",
                    {{0, 2047, true, {{1, {0xF3}}}}, {2, 2045, true, {{25, {0x3F}}}}, {1, 2046, false, {{1, {0x00}}}}},
-                   {{9, 0xF}}, {{5, 0x1}, {103, 0x4}},
+                   {{9, 0xF}},
+                   {{5, 0x1}, {103, 0x4}},
                    {"6 2 16962 value 1", "6 8 16962 value 1"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -110,7 +119,6 @@ TEST(TwoBitDecode, NoTableAnswersFalseAndLeavesTheArray) {
     EXPECT_FALSE(s.BB_GetBadBlockInfo(array.data()));
     EXPECT_EQ(array, std::vector<u8>(2048, 0xAB));
 }
-
 
 // A table that marks the block it was read from leaves it out and changes the selection of
 // the device's last block, whichever block was read.
@@ -152,13 +160,19 @@ TEST_P(SelfMark, ChangesTheLastBlocksSelection) {
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, SelfMark,
-    ::testing::Values(SelfCase{"LevelOneDisables", 1, 2047,
+    ::testing::Values(SelfCase{"LevelOneDisables",
+                               1,
+                               2047,
                                "BBmark found: s:4 b:2047 i:3 ofst:0, Disabling Erase & Program for BBTABLE block.",
                                {"0 2047 0", "1 2047 0", "A"}},
-                      SelfCase{"LevelZeroCountsAsOne", 0, 2044,
+                      SelfCase{"LevelZeroCountsAsOne",
+                               0,
+                               2044,
                                "BBmark found: s:4 b:2044 i:0 ofst:0, Disabling Erase & Program for BBTABLE block.",
                                {"0 2047 0", "1 2047 0", "A"}},
-                      SelfCase{"LevelTwoEnables", 2, 2044,
+                      SelfCase{"LevelTwoEnables",
+                               2,
+                               2044,
                                "BBmark found: s:4 b:2044 i:0 ofst:0, Enabling Erase & Program for BBTABLE block.",
                                {"0 2047 1", "1 2047 1", "A"}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -69,7 +69,8 @@ TEST(NandprogTableJob, WritesEachSocketsTablesAndASecondJobReadsThemBack) {
 
     TempDir second_dir;
     json second = TableJob(second_dir, {"verify"});
-    for (int s = 1; s <= 4; ++s) second["sockets"][std::to_string(s)] = {{"dump", dir.File("saved/socket-" + std::to_string(s) + ".nand")}};
+    for (int s = 1; s <= 4; ++s)
+        second["sockets"][std::to_string(s)] = {{"dump", dir.File("saved/socket-" + std::to_string(s) + ".nand")}};
     Outcome r = RunNandprog("run " + WriteJob(second_dir, second) + " --json", second_dir);
     ASSERT_EQ(r.code, 0) << r.out << r.err;
     // Each socket's main table is found (at power-up and again in the power-down check).
@@ -85,7 +86,8 @@ TEST(NandprogTableJob, WritesEachSocketsTablesAndASecondJobReadsThemBack) {
 
     TempDir third_dir;
     json third = TableJob(third_dir, {"verify"});
-    for (int s = 1; s <= 3; ++s) third["sockets"][std::to_string(s)] = {{"dump", dir.File("saved/socket-" + std::to_string(s) + ".nand")}};
+    for (int s = 1; s <= 3; ++s)
+        third["sockets"][std::to_string(s)] = {{"dump", dir.File("saved/socket-" + std::to_string(s) + ".nand")}};
     third["sockets"]["4"] = json::object();
     Outcome f = RunNandprog("run " + WriteJob(third_dir, third) + " --json", third_dir);
     EXPECT_FALSE(LinesWith(f.doc, "Fresh and Reprogram devices are mixed").empty()) << f.out;
