@@ -44,7 +44,7 @@ TEST_P(Decode, TheTablesIntoTheArray) {
     job.Build(kImx);
     for (const TablePage& t : c.pages) {
         auto at = t.bitmap;
-        at[512] = t.main ? kMainSig : kMirrorSig;
+        if (at.count(512) == 0) at[512] = t.main ? kMainSig : kMirrorSig;
         const std::vector<u8> page = PageWith(2272, at);
         job.Device(t.dut).Program(t.blk, 0, page.data(), 2272);
     }
@@ -66,6 +66,16 @@ INSTANTIATE_TEST_SUITE_P(
             "Blocks5And2046", OnAll(2047, {{1, {0xF3}}, {511, {0xCF}}}), {{9, 0xF}}, {{5, 0xF}, {2046, 0xF}}, {}},
         DecodeCase{
             "PairsOneZeroAndZeroOneAreGood", OnAll(2047, {{0, {0x27}}, {1, {0x9C}}}), {}, {{3, 0xF}, {4, 0xF}}, {}},
+        DecodeCase{"TheLastSignatureByteIsNotLookedAt",
+                   OnAll(2047, {{1, {0xF3}}, {512, {0x42, 0x62, 0x74, 0x30, 0x01, 0xFF, 0x00}}}),
+                   {{9, 0xF}},
+                   {{5, 0xF}},
+                   {}},
+        DecodeCase{"AnotherVersionIsNoTable",
+                   OnAll(2047, {{1, {0xF3}}, {512, {0x42, 0x62, 0x74, 0x30, 0x02, 0xFF, 0xFF}}}),
+                   {{9, 0xF}},
+                   {{9, 0xF}},
+                   {}},
         DecodeCase{"AMirrorAloneIsNoTable",
                    {{0, 2046, false, {{1, {0xF3}}}}, {1, 2047, false, {{1, {0xF3}}}}},
                    {{7, 0x2}},
