@@ -5,35 +5,18 @@
 #include <vector>
 
 #include "TableTest.h"
+#include "support/bbm/RegistryEntries.h"
 
 namespace {
 
 TEST(TableRegistry, ListsTheFiveTableSchemesInTheRegistrysOrder) {
-    struct Entry {
-        u32 id;
-        const char* name;
-        const char* file;
-    };
-    const Entry want[] = {
+    bbmtest::ExpectRegistryEntries({
         {0xdc, "Generic MPF NFC BBT ECC", "..\\BBMgr_GMPF_NFC_IMX35_BBT"},
         {0xea, "MPF MECC", "..\\BBMgr_MPF_MECC"},
         {0x121, "Generic MPF NFC BBT ECC", "..\\BBMgr_GMPF_Xilinx_ECC_BBT"},
         {0x123, "Generic MPF NFC BBT ECC", "..\\BBMgr_GMPF_MPC8313_ECC_BBT"},
         {0x130, "Generic MPF NFC BBT ECC", "..\\BBMgr_GMPF_BCH24_45_ECC_BBT"},
-    };
-    std::vector<BadBlockMgr::BBSchemeEntry> found;
-    for (int i = 0; i < BadBlockMgr::NumBBSchemesGet(); ++i) {
-        BadBlockMgr::BBSchemeEntry e;
-        ASSERT_TRUE(BadBlockMgr::BBSchemeEntryGet(i, &e));
-        for (const Entry& w : want)
-            if (e.id == w.id) found.push_back(e);
-    }
-    ASSERT_EQ(found.size(), sizeof want / sizeof want[0]);
-    for (size_t i = 0; i < found.size(); ++i) {
-        EXPECT_EQ(found[i].id, want[i].id) << i;
-        EXPECT_STREQ(found[i].name, want[i].name);
-        EXPECT_STREQ(found[i].file_name, want[i].file);
-    }
+    });
 }
 
 TEST(TableRegistry, EachIdPostsItsBuildLine) {
