@@ -47,7 +47,6 @@ TEST(NandprogFpgaKinds, OtpPagesEqualTheImageOnEveryPath) {
         job["read_to"] = back;
         job["save"] = saved;
         Outcome o = RunNandprog("run " + WriteJob(dir, job) + " --json", dir);
-        NANDPROG_SKIP_IF_PENDING(o);
         ASSERT_EQ(o.code, 0) << o.out << o.err;
         const std::string read = dir.File(back + "/socket-4.bin");
         ASSERT_EQ(fs::file_size(read), img.otp + img.pages.size());
@@ -78,7 +77,6 @@ TEST(NandprogFpgaKinds, HardwareEccWithVerifyAfterProgrammingPassesAndReadsBackT
         job["sockets"] = {{"2", json::object()}, {"3", json::object()}};
         job["read_to"] = std::string("back-") + k.name;
         Outcome o = RunNandprog("run " + WriteJob(dir, job) + " --json", dir);
-        NANDPROG_SKIP_IF_PENDING(o);
         ASSERT_EQ(o.code, 0) << o.out << o.err;
         for (int s : {2, 3}) {
             EXPECT_TRUE((*SocketOf(o.doc, s))["failures"].empty()) << s;
@@ -106,7 +104,6 @@ TEST(NandprogFpgaKinds, AHostStopAtAPerSocketPageEndsTheProgramAndWritesNoLaterP
         job["sockets"]["4"]["faults"] = {{{"kind", "program_fail"}, {"block", 2}, {"page", 0}}};
         job["fpga"]["stop_at"] = 1;
         Outcome o = RunNandprog("run " + WriteJob(dir, job) + " --json", dir);
-        NANDPROG_SKIP_IF_PENDING(o);
         ASSERT_EQ(o.code, 1) << o.out << o.err;
         EXPECT_EQ(ResultOf(o.doc, "program"), 6);
         EXPECT_FALSE(o.doc["modelled_seconds"].contains("verify"));
@@ -158,7 +155,6 @@ TEST(NandprogFpgaKinds, BlocksOutsideEveryPartitionStreamAsTheyProgramElsewhere)
             job["sockets"] = {{"2", {{"bad_blocks", {1, 9}}}}};
             job["save"] = std::string("saved-") + k.name;
             Outcome o = RunNandprog("run " + WriteJob(dir, job) + " --json", dir);
-            NANDPROG_SKIP_IF_PENDING(o);
             EXPECT_EQ(o.code, 0) << o.out << o.err;
             EXPECT_FALSE(o.doc.contains("error")) << o.doc["error"].dump();
             const std::string saved = dir.File(std::string("saved-") + k.name + "/socket-2");

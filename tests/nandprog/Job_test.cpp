@@ -22,7 +22,6 @@ TEST(NandprogJob, ProgramFailureOnSocket3NamesSocketAndAddress) {
     const std::string path = WriteJob(dir, job);
 
     Outcome o = RunNandprog("run " + path + " --json", dir);
-    NANDPROG_SKIP_IF_PENDING(o);
     ASSERT_EQ(o.code, 1) << o.out << o.err;
     ASSERT_EQ(o.doc["sockets"].size(), 4u);
     const json& s3 = *SocketOf(o.doc, 3);
@@ -74,7 +73,6 @@ TEST(NandprogJob, InjectedFaultFailsOnlyItsSocket) {
         json job = SmallJob(image, 2);
         job["sockets"]["4"]["faults"] = {c.fault};
         Outcome o = RunNandprog("run " + WriteJob(dir, job) + " --json", dir);
-        NANDPROG_SKIP_IF_PENDING(o);
         ASSERT_EQ(o.code, 1) << o.out << o.err;
         const json& s4 = *SocketOf(o.doc, 4);
         EXPECT_FALSE(s4["passed"]);
@@ -91,7 +89,6 @@ TEST(NandprogJob, StopAtTheFirstFailureEndsTheOperation) {
     job["sockets"]["3"]["faults"] = {{{"kind", "program_fail"}, {"block", 0}, {"page", 0}}};
     job["fpga"]["stop_at"] = 1;
     Outcome o = RunNandprog("run " + WriteJob(dir, job) + " --json", dir);
-    NANDPROG_SKIP_IF_PENDING(o);
     ASSERT_EQ(o.code, 1) << o.out << o.err;
     int program_result = -1;
     for (const json& op : o.doc["operations"])
@@ -171,7 +168,6 @@ TEST(NandprogJob, BadBlocksOfEachSocketAreReported) {
     job["sockets"]["1"]["bad_blocks"] = {5, 700};
     job["sockets"]["3"]["bad_blocks"] = {2047};
     Outcome o = RunNandprog("run " + WriteJob(dir, job) + " --json", dir);
-    NANDPROG_SKIP_IF_PENDING(o);
     ASSERT_EQ(o.code, 0) << o.out << o.err;
     EXPECT_EQ((*SocketOf(o.doc, 1))["bad_blocks"], json({5, 700}));
     EXPECT_EQ((*SocketOf(o.doc, 2))["bad_blocks"], json::array());
@@ -185,7 +181,6 @@ TEST(NandprogJob, DumpsCarryADeviceToTheNextJob) {
     first["sockets"] = {{"2", {{"bad_blocks", {1}}}}};
     first["save"] = "saved";
     Outcome o = RunNandprog("run " + WriteJob(dir, first, "first.json") + " --json", dir);
-    NANDPROG_SKIP_IF_PENDING(o);
     ASSERT_EQ(o.code, 0) << o.out << o.err;
     ASSERT_TRUE(fs::exists(dir.File("saved/socket-2.nand")));
     ASSERT_TRUE(fs::exists(dir.File("saved/socket-2.otp")));
@@ -219,7 +214,6 @@ TEST(NandprogJob, OtpPagesProgramVerifyAndReadInTheirOwnWindows) {
     job["sockets"] = {{"1", json::object()}, {"4", json::object()}};
     job["read_to"] = "back";
     Outcome o = RunNandprog("run " + WriteJob(dir, job) + " --json", dir);
-    NANDPROG_SKIP_IF_PENDING(o);
     ASSERT_EQ(o.code, 0) << o.out << o.err;
     for (int s : {1, 4}) {
         const std::string back = ReadFile(dir.File("back/socket-" + std::to_string(s) + ".bin"));
@@ -238,7 +232,6 @@ TEST(NandprogJob, ReadOfAFreshDeviceWithoutImage) {
                 {"fpga", {{"version", 8}, {"revision", 0}}},
                 {"read_to", "back"}};
     Outcome o = RunNandprog("run " + WriteJob(dir, job) + " --json", dir);
-    NANDPROG_SKIP_IF_PENDING(o);
     ASSERT_EQ(o.code, 0) << o.out << o.err;
     // Raw layout: block 1 at its device address, erased.
     const std::string back = ReadFile(dir.File("back/socket-3.bin"));

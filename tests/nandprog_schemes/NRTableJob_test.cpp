@@ -16,7 +16,6 @@ TEST(NandprogSchemes, MonahansRefusesThisPartsSpareArea) {
                       {"select", {{"0", {"0-1"}}, {"1", {"0-1"}}}},
                       {"save", "saved"}};
     Outcome o = RunNandprog("run " + WriteJob(dir, job) + " --json", dir);
-    NANDPROG_SKIP_IF_PENDING(o);
     EXPECT_EQ(o.code, 2) << o.out << o.err;
     ASSERT_TRUE(o.doc.is_object()) << o.out;
     EXPECT_EQ(o.doc["exit_code"], 2);

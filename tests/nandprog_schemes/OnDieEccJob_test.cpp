@@ -36,7 +36,6 @@ TEST(NandprogSchemes, IeccZoneBlocksCarryTheDevicesParityAndVerifyOnTheirMainAre
     TempDir dir;
     const std::string image = NoiseImage(dir, 4);
     Outcome o = RunNandprog("run " + WriteJob(dir, IeccJob(image)) + " --json", dir);
-    NANDPROG_SKIP_IF_PENDING(o);
     ASSERT_EQ(o.code, 0) << o.out << o.err;
     for (int s : {1, 3}) EXPECT_TRUE((*SocketOf(o.doc, s))["passed"]) << s;
     bool table = false;

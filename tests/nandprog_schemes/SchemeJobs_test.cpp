@@ -144,7 +144,6 @@ TEST_P(SchemeJobs, EverySocketPassesAndReadsBackItsBlocksWherePlaced) {
     job["read_to"] = "back";
 
     Outcome o = RunNandprog("run " + WriteJob(dir, job) + " --json", dir);
-    NANDPROG_SKIP_IF_PENDING(o);
     ASSERT_EQ(o.code, 0) << o.out << o.err;
     for (int socket = 1; socket <= 4; ++socket) {
         SCOPED_TRACE("socket " + std::to_string(socket));

@@ -48,7 +48,6 @@ TEST(NandprogTableJob, WritesEachSocketsTablesAndASecondJobReadsThemBack) {
     for (int s = 1; s <= 4; ++s) first["sockets"][std::to_string(s)] = {{"bad_blocks", kBad[s - 1]}};
     first["save"] = "saved";
     Outcome o = RunNandprog("run " + WriteJob(dir, first) + " --json", dir);
-    NANDPROG_SKIP_IF_PENDING(o);
     ASSERT_EQ(o.code, 0) << o.out << o.err;
     // Main table / mirror device blocks per socket.
     const u32 main_at[4] = {2046, 2047, 2045, 2047}, mirror_at[4] = {2045, 2045, 2044, 2046};

@@ -208,10 +208,3 @@ inline const json* SocketOf(const json& doc, int socket) {
 }
 
 }  // namespace nandprogtest
-
-// A job the module cannot run yet (its operation raises 33, not supported) skips the test.
-#define NANDPROG_SKIP_IF_PENDING(o)                                                                         \
-    do {                                                                                                    \
-        if ((o).doc.is_object() && (o).doc.contains("error") && (o).doc["error"].value("code", 0) == 33) \
-            GTEST_SKIP() << "not in the module yet: " << (o).doc["error"].dump();                           \
-    } while (0)
