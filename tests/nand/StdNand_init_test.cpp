@@ -116,7 +116,6 @@ TEST_F(InitTest, ErrorBitsInOnePageAreLimitedByTheFpga) {
         {0xF116, 0, 255, "Error bits allowed per page exceeds maximum of 254"},
         {0xF116, 3, 255, nullptr},
     };
-    std::string waiting;
     for (const Case& c : cases) {
         Fresh(c.version, 3);
         if (c.sectorBudget) host().SetValue("Error bits allowed per sector", c.sectorBudget);
@@ -129,17 +128,11 @@ TEST_F(InitTest, ErrorBitsInOnePageAreLimitedByTheFpga) {
             EXPECT_EQ(alg->m_PageErrorBitsAllowed, c.pageBits) << label;
             EXPECT_TRUE(LogHas("Error bits allowed in one page=#" + std::to_string(c.pageBits))) << label;
         } catch (const sim::HostError& e) {
-            // Accelerated FPGAs set up the engine before the check; that set-up may not be in.
-            if (e.code == 33 && e.text == "SetFPGADefaults") {
-                waiting += " " + label;
-                continue;
-            }
             ASSERT_NE(c.error, nullptr) << label << ": " << e.what();
             EXPECT_EQ(e.code, 553u) << label;
             EXPECT_EQ(e.text, c.error) << label;
         }
     }
-    if (!waiting.empty()) GTEST_SKIP() << "cases waiting for the engine set-up:" << waiting;
 }
 
 TEST_F(InitTest, ExtraIdentityBytes) {

@@ -96,7 +96,6 @@ TEST(PowerUp, AMarkReadTimeOutReportsTheMarkAddressAndAStopFailsThePowerUp) {
         if (stop) job.env.host.StopAtMisCompare(1);
         NANDSIM_OK(job.Create());
         auto err = job.Run([&] { job.alg->PowerUp(); });
-        NANDSIM_SKIP_IF_PENDING(err);
         const Records got = job.MisCompares();
         ASSERT_FALSE(got.empty());
         // Block 0, page 0, plus the mark column.

@@ -75,7 +75,7 @@ protected:
     // that failed or is not in the module yet (the test is then over).
     bool Erased() {
         ToErased();
-        return !HasFatalFailure() && !IsSkipped();
+        return !HasFatalFailure();
     }
     void ToErased() {
         NANDSIM_OK(job.Create());

@@ -141,7 +141,6 @@ TEST_F(ScanJob, TableStyleHandsEachSocketsOwnTablePagesToTheSchemeAndTakesItsArr
         s.table = {{2040, 3}, {2041, 7}};
         s.info = {{5, 0x3}, {2047, 0x8}};
     });
-    NANDSIM_SKIP_IF_PENDING(e);
     ASSERT_FALSE(e) << e->code << " " << e->text;
     ASSERT_EQ(scheme->table_read.size(), 2u);
     for (int k = 0; k < 4; ++k) {
@@ -166,7 +165,6 @@ TEST_F(ScanJob, TableStyleStopsReadingWhenTheSchemeHasWhatItNeeds) {
         s.table = {{2040, 0}, {2041, 0}, {2042, 0}};
         s.table_pages_wanted = 1;
     });
-    NANDSIM_SKIP_IF_PENDING(e);
     ASSERT_FALSE(e) << e->code << " " << e->text;
     EXPECT_EQ(scheme->table_read.size(), 1u);
 }
@@ -185,7 +183,6 @@ TEST_P(TableFallback, WithoutAnArrayTheTableStyleFailsThePowerUpOrReadsTheMarks)
         s.table = {{2040, 0}};
         s.give_info = false;
     });
-    NANDSIM_SKIP_IF_PENDING(e);
     EXPECT_EQ(scheme->table_read.size(), 1u);
     if (detection == 1) {
         ASSERT_TRUE(e);
@@ -213,7 +210,6 @@ TEST_F(ScanJob, PageCheckStyleComparesEachWordWithTheSchemesDataUnderItsMask) {
     Dirty(0, 2, 1, {{100, 0x00}});   // a page the scheme does not check
     job.FactoryMark(0, 9, 0);        // nor is this block's mark read
     const auto e = PowerUpWith([](StyleScheme& s) { s.style = BadBlockMgr::BBMARK_PAGECHECK; });
-    NANDSIM_SKIP_IF_PENDING(e);
     ASSERT_FALSE(e) << e->code << " " << e->text;
     EXPECT_EQ(scheme->checked,
               (std::vector<std::pair<u32, u32>>{{0, 0}, {0, 5}, {1, 0}, {1, 5}, {2, 0}, {2, 5}, {3, 0}, {3, 5}}));
@@ -237,7 +233,6 @@ TEST_P(PageCheckStop, EndsTheScanOnlyWhenTheSchemeNamesAnActiveSocket) {
         s.stop_block = 2;
         s.stop_duts = active ? 0x4 : 0x8;
     });
-    NANDSIM_SKIP_IF_PENDING(e);
     ASSERT_FALSE(e) << e->code << " " << e->text;
     ASSERT_EQ(job.env.host.SocketState(1), 4) << "DUT 3 is out of the job";
     std::vector<std::pair<u32, u32>> checked = {{0, 0}, {0, 5}, {1, 0}, {1, 5}, {2, 0}};
@@ -270,7 +265,6 @@ TEST_P(SpecialMarks, DecideWhichSocketsHaveTheBlockBad) {
         if (!bytes.empty()) Dirty(k, 6, c.page, bytes);
     }
     const auto e = PowerUpWith([&](StyleScheme& s) { s.marks = c.marks; });
-    NANDSIM_SKIP_IF_PENDING(e);
     ASSERT_FALSE(e) << e->code << " " << e->text;
     for (u32 b = 0; b < 2048; ++b) ASSERT_EQ(job.alg->m_PrimaryBadBlockInfo_p[b], b == 6 ? c.bad : 0) << "block " << b;
 }
@@ -297,7 +291,6 @@ TEST_F(ScanJob, SpecialFlagMakesTheSocketsThatHoldItBad) {
     Dirty(1, 6, 0, {{2048, 0x5A}});
     Dirty(2, 6, 0, {{2048, 0x00}, {2050, 0x00}});
     const auto e = PowerUpWith([](StyleScheme& s) { s.marks = {3, 0, 3, 15}; });
-    NANDSIM_SKIP_IF_PENDING(e);
     ASSERT_FALSE(e) << e->code << " " << e->text;
     for (u32 b = 0; b < 2048; ++b) ASSERT_EQ(job.alg->m_PrimaryBadBlockInfo_p[b], b == 6 ? 0x1 : 0) << "block " << b;
 }
@@ -305,7 +298,6 @@ TEST_F(ScanJob, SpecialFlagMakesTheSocketsThatHoldItBad) {
 TEST_F(ScanJob, SpecialFlagTypeWithoutAFlagIsRefused) {
     job.env.host.SetValue("Bad Block Flag Type", 1);
     const auto e = PowerUpWith([](StyleScheme& s) { s.marks = {3, 15}; });
-    NANDSIM_SKIP_IF_PENDING(e);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->code, 552u);
     EXPECT_EQ(e->text, "Cannot find Special BB mark");
@@ -317,7 +309,6 @@ TEST_F(ScanJob, Fill00WritesZerosOverTheMarkPagesOnTheBadSocketOnly) {
     job.FactoryMark(2, 7, 1);
     job.FactoryMark(3, 7, 0, 0xF0);
     const auto e = PowerUpWith([](StyleScheme&) {});
-    NANDSIM_SKIP_IF_PENDING(e);
     ASSERT_FALSE(e) << e->code << " " << e->text;
     const std::vector<u8> zeros(kPageBytes, 0x00);
     for (u32 p : {0u, 1u}) {

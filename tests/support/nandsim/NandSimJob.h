@@ -36,15 +36,10 @@ inline std::ostream& operator<<(std::ostream& os, const MisCompareRecord& r) {
 }
 }  // namespace sim
 
-// The operation's host error, if any, ends the test; one not built yet skips it.
-#define NANDSIM_SKIP_IF_PENDING(err)                                                         \
-    do {                                                                                     \
-        if ((err) && (err)->code == 33) GTEST_SKIP() << "not in the module yet: line " << (err)->line; \
-    } while (0)
+// The operation's host error, if any, ends the test.
 #define NANDSIM_OK(expr)                                         \
     do {                                                         \
         std::optional<sim::HostError> nandsim_err_ = (expr);     \
-        NANDSIM_SKIP_IF_PENDING(nandsim_err_);                   \
         ASSERT_FALSE(nandsim_err_) << nandsim_err_->code << " " << nandsim_err_->text; \
     } while (0)
 
