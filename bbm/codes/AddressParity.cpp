@@ -4,18 +4,27 @@
 
 namespace codes {
 
-void AddressParityEncode(const AddressParityCode& code, const u8* data, u8* out) {
-    const LineColumnParity p = ComputeLineColumnParity(data, code.bytes, code.index_bits);
+void AddressParityPlain(const u8* data, u32 bytes, u32 index_bits, u32& zeros, u32& ones) {
+    const LineColumnParity p = ComputeLineColumnParity(data, bytes, index_bits);
     // Bit index bits 0-2 are the column pairs CP0/CP1 .. CP4/CP5; byte index bits come
     // from the line parities (lpp: index bit clear, lp: set).
-    auto zero_one = [&p](u32 k, u32& z, u32& o) {
-        if (k < 3) {
-            z = (p.col >> (2 + 2 * k)) & 1u;
-            o = (p.col >> (3 + 2 * k)) & 1u;
-        } else {
-            z = (p.lpp >> (k - 3)) & 1u;
-            o = (p.lp >> (k - 3)) & 1u;
-        }
+    zeros = 0;
+    ones = 0;
+    for (u32 k = 0; k < 3; ++k) {
+        zeros |= ((p.col >> (2 + 2 * k)) & 1u) << k;
+        ones |= ((p.col >> (3 + 2 * k)) & 1u) << k;
+    }
+    const u32 mask = index_bits >= 32 ? ~0u : (1u << index_bits) - 1;
+    zeros |= (p.lpp & mask) << 3;
+    ones |= (p.lp & mask) << 3;
+}
+
+void AddressParityEncode(const AddressParityCode& code, const u8* data, u8* out) {
+    u32 zeros = 0, ones = 0;
+    AddressParityPlain(data, code.bytes, code.index_bits, zeros, ones);
+    auto zero_one = [&](u32 k, u32& z, u32& o) {
+        z = (zeros >> k) & 1u;
+        o = (ones >> k) & 1u;
     };
     const u32 out_bytes = (2 * code.pairs + 7) / 8;
     for (u32 i = 0; i < out_bytes; ++i) out[i] = 0;

@@ -14,6 +14,10 @@ struct AddressParityCode {
     u32 pairs;         // entries of order
 };
 
+// The plain parities: bit k of zeros = Zk, bit k of ones = Ok, for the 3 + index_bits
+// address bits of data[0 .. bytes-1]; not inverted.
+void AddressParityPlain(const u8* data, u32 bytes, u32 index_bits, u32& zeros, u32& ones);
+
 // Value bit 2i = inverted Z(order[i]), bit 2i + 1 = inverted O(order[i]); stored
 // little-endian in (2 x pairs + 7) / 8 bytes, bits above the last pair 0.
 void AddressParityEncode(const AddressParityCode& code, const u8* data, u8* out);

@@ -22,6 +22,7 @@
 #include "bbm/codes/ReedSolomonCode.h"
 #include "bbm/codes/SmartMediaEcc.h"
 #include "bbm/codes/StmEcc.h"
+#include "bbm/codes/TableChunkCodes.h"
 
 namespace {
 
@@ -109,6 +110,19 @@ const Code kCodes[] = {
     {"monahans6b", 512, 6, [](const u8* m, u8* c) { ECC_Monahans_6BYTE(m, c, 1); }},
     {"monahans6bw", 512, 6, [](const u8* m, u8* c) { ECC_Monahans_6BYTE(m, c, 2); }},
     {"monahans2x3b", 512, 6, ECC_Monahans_2_3BByte},
+    {"dovrane512", 512, 5,
+     [](const u8* m, u8* c) {
+         u32 code = 0;
+         GenerateECCandCRC_512(m, &code, &c[4]);
+         StoreLittleEndian(code, c, 4);
+     }},
+    {"chunk256", 256, 4,
+     [](const u8* m, u8* c) {
+         u16 odd = 0, even = 0;
+         ChunkParity256(m, &odd, &even);
+         StoreLittleEndian(odd, c, 2);
+         StoreLittleEndian(even, c + 2, 2);
+     }},
 };
 
 const Code* Find(const char* name) {
