@@ -33,7 +33,6 @@ TEST(DovraneJob, SecondJobReadsTheListsFromTheSavedDevices) {
                         {"4", {{"bad_blocks", {1, 2, 600}}}}};
     first["save"] = "saved";
     Outcome o = RunNandprog("run " + WriteJob(dir, first, "first.json") + " --json", dir);
-    NANDPROG_SKIP_IF_PENDING(o);
     ASSERT_EQ(o.code, 0) << o.out << o.err;
 
     // Socket 1: block 1 on 2047; socket 4: 1 on 2047, 2 on 2046, 600 on 2045.
