@@ -9,6 +9,7 @@
 #include "bbm/codes/BbtPageCode.h"
 #include "bbm/codes/Bch12Gf14.h"
 #include "bbm/codes/Bch18Gf14.h"
+#include "bbm/codes/Bch4Gf14.h"
 #include "bbm/codes/Bch4Gf13.h"
 #include "bbm/codes/Bch8Gf13.h"
 #include "bbm/codes/BootAreaCodes.h"
@@ -20,6 +21,7 @@
 #include "bbm/codes/MonahansEcc.h"
 #include "bbm/codes/NfcSpareCode.h"
 #include "bbm/codes/ReedSolomonCode.h"
+#include "bbm/codes/RsSector528.h"
 #include "bbm/codes/SmartMediaEcc.h"
 #include "bbm/codes/StmEcc.h"
 
@@ -109,6 +111,14 @@ const Code kCodes[] = {
     {"monahans6b", 512, 6, [](const u8* m, u8* c) { ECC_Monahans_6BYTE(m, c, 1); }},
     {"monahans6bw", 512, 6, [](const u8* m, u8* c) { ECC_Monahans_6BYTE(m, c, 2); }},
     {"monahans2x3b", 512, 6, ECC_Monahans_2_3BByte},
+    {"bch4gf14", kBch4Gf14MessageBytes, kBch4Gf14ParityBytes, nand_calculate_ecc_BRCM},
+    {"rs528", kRsSector528DataBytes + kRsSector528CoveredSpareBytes, kRsSector528ParityBytes,
+     [](const u8* m, u8* c) {
+         u8 spare[kRsSector528SpareBytes];
+         std::memcpy(spare, m + kRsSector528DataBytes, kRsSector528CoveredSpareBytes);
+         RsSector528Ecc(m, spare);
+         std::memcpy(c, spare + kRsSector528CoveredSpareBytes, kRsSector528ParityBytes);
+     }},
 };
 
 const Code* Find(const char* name) {
