@@ -12,13 +12,6 @@ constexpr codes::BchSpec kCode{0x5803, 4};
 static_assert(kCode.Valid());
 static_assert(codes::BchGenerator(kCode) == codes::BinaryPoly::FromHex("1B98B3A06375B75"));
 
-constexpr std::array<int, 57> MakeGenerator() {
-    const codes::BinaryPoly g = codes::BchGenerator(kCode);
-    std::array<int, 57> t{};
-    for (u32 i = 0; i < t.size(); ++i) t[i] = g.Coefficient(i) ? 1 : 0;
-    return t;
-}
-
 constinit const codes::SystematicEncoder kEncoder(
     codes::BchGenerator(kCode), {codes::BitOrder::MsbFirst, codes::CoefficientOrder::HighestFirst, codes::BitOrder::MsbFirst});
 
@@ -26,7 +19,7 @@ constexpr int kM = 14, kN = 4224, kK = 4168, kT = 4;
 
 }  // namespace
 
-constinit const std::array<int, 57> G14_4 = MakeGenerator();
+constinit const std::array<int, 57> G14_4 = codes::BchGeneratorCoefficients<57>(kCode);
 
 void nand_calculate_ecc_BRCM_bch(const u8* data, u8* ecc, int m, int n, int k, int t, int dataLen, int eccLen) {
     if (m != kM || n != kN || k != kK || t != kT || dataLen < 0 || dataLen > static_cast<int>(kBch4Gf14MessageBytes) || eccLen < 0)

@@ -67,9 +67,7 @@ TEST_P(Vrx14Table, TableOnBlock0) {
     const TableCase& c = GetParam();
     SchemeJob job(Part(2048, 960));
     Started(job);
-    std::vector<u8> bad(2048, 0);
-    for (u32 b : c.bad) bad[b] |= 1u << 2;
-    job.PowerUp(bad);
+    job.PowerUp(BadOn(2048, 0x4, c.bad));
     EXPECT_TRUE(Failures(job).empty());
     ASSERT_EQ(job.Program(), 0);
     EXPECT_EQ(job.Device(2).Page(0, 0), SectorPage(Bytes(c.content)));
@@ -202,18 +200,10 @@ TEST(Vrx14, InitializeChecksAndBuffers) {
         EXPECT_EQ(e.text, "RBA area exceeds device size.");
         EXPECT_EQ(e.file, "..\\BBMgr_RBA_VRX14");
     }
-    const std::pair<long, const char*> cases[] = {
-        {1, "No enough space for malloc dwBlockMap."},
-        {2, "No enough space for malloc m_pBBTPage."},
-        {9, "No enough space for malloc m_PBankpage."},
-    };
-    for (const auto& [from, text] : cases) {
-        SchemeJob job(Part(2048, 960, 1));
-        job.host.FailAllocationsFrom(static_cast<long>(job.host.CallsOf("MemAlloc").size()) + from);
-        auto e = ExpectHostError([&] { job.Build(kVrx14); });
-        EXPECT_EQ(e.code, 553u);
-        EXPECT_EQ(e.text, text);
-    }
+    ExpectAllocationChecks(Part(2048, 960, 1), kVrx14,
+                           {{1, "No enough space for malloc dwBlockMap."},
+                            {2, "No enough space for malloc m_pBBTPage."},
+                            {9, "No enough space for malloc m_PBankpage."}});
 }
 
 }  // namespace

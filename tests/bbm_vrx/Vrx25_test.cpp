@@ -46,9 +46,7 @@ TEST_P(Vrx25Table, PairsMapsAndBothCopies) {
     const TableCase& c = GetParam();
     SchemeJob job(Part());
     Started(job);
-    std::vector<u8> bad(2048, 0);
-    for (u32 b : c.bad) bad[b] |= 1u << 2;
-    job.PowerUp(bad);
+    job.PowerUp(BadOn(2048, 0x4, c.bad));
     EXPECT_TRUE(Failures(job).empty());
     ASSERT_EQ(job.Program(), 0);
     const std::vector<u8> want = BchPage(c.table);
@@ -188,19 +186,11 @@ TEST(Vrx25, NoTableBlockLeftInTheWindow) {
 }
 
 TEST(Vrx25, EachBufferFromMemAllocIsChecked) {
-    const std::pair<long, const char*> cases[] = {
-        {1, "No enough space for malloc dwBlockMap."},
-        {2, "No enough space for malloc m_pBBTPage."},
-        {8, "No enough space for malloc m_pBBTPage."},
-        {9, "No enough space for malloc m_PBankpage."},
-    };
-    for (const auto& [from, text] : cases) {
-        SchemeJob job(Part(2048, 1978, 1));
-        job.host.FailAllocationsFrom(static_cast<long>(job.host.CallsOf("MemAlloc").size()) + from);
-        auto e = ExpectHostError([&] { job.Build(kVrx25); });
-        EXPECT_EQ(e.code, 553u);
-        EXPECT_EQ(e.text, text);
-    }
+    ExpectAllocationChecks(Part(2048, 1978, 1), kVrx25,
+                           {{1, "No enough space for malloc dwBlockMap."},
+                            {2, "No enough space for malloc m_pBBTPage."},
+                            {8, "No enough space for malloc m_pBBTPage."},
+                            {9, "No enough space for malloc m_PBankpage."}});
 }
 
 // Block 0 bad: the base line and MapBlocks' line, both reported; the socket is still mapped.

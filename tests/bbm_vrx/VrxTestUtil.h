@@ -72,6 +72,25 @@ inline std::vector<u8> BchPage(const std::string& head) {
     return page;
 }
 
+// A bad-block array with `blocks` bad on the DUTs of mask.
+inline std::vector<u8> BadOn(u32 dev, u8 mask, const std::vector<u32>& blocks) {
+    std::vector<u8> bad(dev, 0);
+    for (u32 b : blocks) bad[b] |= mask;
+    return bad;
+}
+
+// Initialize of id on g raises 553 with each text when the host's MemAlloc fails from
+// the given call of the scheme on.
+inline void ExpectAllocationChecks(const SchemeGeometry& g, u32 id, const std::vector<std::pair<long, const char*>>& cases) {
+    for (const auto& [from, text] : cases) {
+        SchemeJob job(g);
+        job.host.FailAllocationsFrom(static_cast<long>(job.host.CallsOf("MemAlloc").size()) + from);
+        auto e = ExpectHostError([&] { job.Build(id); });
+        EXPECT_EQ(e.code, 553u);
+        EXPECT_EQ(e.text, text) << "from allocation " << from;
+    }
+}
+
 inline std::vector<std::string> Failures(const SchemeJob& job) {
     std::vector<std::string> out;
     for (const auto& c : job.host.CallsOf("MisCompare"))

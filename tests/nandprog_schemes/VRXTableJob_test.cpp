@@ -74,8 +74,11 @@ TEST(NandprogSchemes, VrxTableCopiesAndReplacementsOnFourSockets) {
         EXPECT_EQ(Hex(fill.substr(G::DATA_BYTES + 16, 16)), "FF FF FF FF FF FF FF FF FF EE 94 23 4B A3 78 19");
         EXPECT_EQ(DumpPage(dump, c.dup, G::PAGES_PER_BLOCK - 1), fill);
         // No other good block of the window carries a copy (bad ones keep their marks).
-        for (u32 b = 1976; b < 1984; ++b)
-            if (b != c.table && b != c.dup && std::find(c.bad.begin(), c.bad.end(), b) == c.bad.end()) EXPECT_EQ(DumpPage(dump, b, 0), erased) << b;
+        for (u32 b = 1976; b < 1984; ++b) {
+            const bool bad = std::find(c.bad.begin(), c.bad.end(), b) != c.bad.end();
+            if (b == c.table || b == c.dup || bad) continue;
+            EXPECT_EQ(DumpPage(dump, b, 0), erased) << b;
+        }
         for (auto [from, to] : c.replaced)
             EXPECT_EQ(DumpPage(dump, to, 5).substr(0, G::DATA_BYTES), DataBlock(from).substr(5 * G::DATA_BYTES, G::DATA_BYTES))
                 << from << " on " << to;
