@@ -34,4 +34,35 @@ void PackSmartMedia(const LineColumnParity& p, u8* out, bool complemented) {
     out[2] = static_cast<u8>((p.col & 0xFC) | (((p.lp >> 8) & 1) << 1) | ((p.lpp >> 8) & 1)) ^ flip;
 }
 
+namespace {
+
+// Column parity CPk of a parity entry (k = 0 .. 5).
+u32 Cp(const LineColumnParity& p, u32 k) { return (p.col >> (k + 2)) & 1u; }
+
+}  // namespace
+
+void ComputeECC_V1(const u8* data, u8* out) {
+    const LineColumnParity p = ComputeLineColumnParity(data, 512, 9);
+    const u32 even = Cp(p, 0) | Cp(p, 2) << 1 | Cp(p, 4) << 2 | p.lpp << 3;
+    const u32 odd = Cp(p, 1) | Cp(p, 3) << 1 | Cp(p, 5) << 2 | p.lp << 3;
+    out[0] = static_cast<u8>(~(odd >> 8));
+    out[1] = static_cast<u8>(~odd);
+    out[2] = static_cast<u8>(~(even >> 8));
+    out[3] = static_cast<u8>(~even);
+}
+
+void Compute512_Xil(const u8* data, u8* out) {
+    const LineColumnParity p = ComputeLineColumnParity(data, 512, 9);
+    const u32 re = p.lpp, ro = p.lp;
+    const u32 b0 = (re & 0x1F) << 3 | Cp(p, 4) << 2 | Cp(p, 2) << 1 | Cp(p, 0);
+    const u32 b1 = (ro & 1) << 7 | Cp(p, 5) << 6 | Cp(p, 3) << 5 | Cp(p, 1) << 4 | ((re >> 5) & 0xF);
+    const u32 b2 = (ro >> 1) & 0xFF;
+    const u8 flip = (p.col & 1) ? 0x00 : 0xFF;
+    out[0] = static_cast<u8>(b0 ^ flip);
+    out[1] = static_cast<u8>(b1 ^ flip);
+    out[2] = static_cast<u8>(b2 ^ flip);
+}
+
+void Compute512_MPC8313(const u8* data, u8* out) { PackSmartMedia(ComputeLineColumnParity(data, 512, 9), out, true); }
+
 }  // namespace codes

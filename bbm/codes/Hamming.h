@@ -39,4 +39,15 @@ LineColumnParity ComputeLineColumnParity(const u8* data, u32 count, u32 index_bi
 // lp bit j and LP(2j) is lpp bit j. With 8 index bits LP16/LP17 are 0.
 void PackSmartMedia(const LineColumnParity& p, u8* out, bool complemented);
 
+// Four-byte code of the 512 bytes from data: the odd and the even parities as two 12-bit
+// words (column bits 0-2, line bits 3-11), each complemented, odd word first, high byte first.
+// An erased sector gives FF FF FF FF.
+void ComputeECC_V1(const u8* data, u8* out);
+// Three-byte code of the 512 bytes from data, complemented when the bytes hold an even
+// number of one bits. An erased sector gives FF FF FF.
+void Compute512_Xil(const u8* data, u8* out);
+// Three-byte code of the 512 bytes from data: the SmartMedia layout over 9 index bits,
+// complemented. An erased sector gives FF FF FF.
+void Compute512_MPC8313(const u8* data, u8* out);
+
 }  // namespace codes

@@ -2,20 +2,20 @@
 
 namespace codes {
 
-ReedSolomonEncoder::ReedSolomonEncoder(const RsSpec& spec)
-    : m_spec(spec), m_order(FieldOrder(spec.M())), m_pow(2 * m_order + 1), m_log(m_order + 1), m_generator(spec.parity_symbols + 1),
-      m_generator_log(spec.parity_symbols + 1) {
-    GfPowerTable(spec.field_poly, m_pow.data(), static_cast<u32>(m_pow.size()));
-    GfLogTable(spec.field_poly, m_log.data());
+ReedSolomonEncoder::ReedSolomonEncoder(const RsSpec& rs)
+    : m_spec(rs), m_order(FieldOrder(rs.M())), m_pow(2 * m_order + 1), m_log(m_order + 1), m_generator(rs.parity_symbols + 1),
+      m_generator_log(rs.parity_symbols + 1) {
+    GfPowerTable(rs.field_poly, m_pow.data(), static_cast<u32>(m_pow.size()));
+    GfLogTable(rs.field_poly, m_log.data());
     // g = product of (x + alpha^i), one root at a time.
     m_generator[0] = 1;
-    for (u32 i = 1; i <= spec.parity_symbols; ++i) {
+    for (u32 i = 1; i <= rs.parity_symbols; ++i) {
         const u32 root = m_pow[i % m_order];
         m_generator[i] = m_generator[i - 1];
-        for (u32 j = i - 1; j > 0; --j) m_generator[j] = m_generator[j - 1] ^ GfMul(m_generator[j], root, spec.field_poly);
-        m_generator[0] = GfMul(m_generator[0], root, spec.field_poly);
+        for (u32 j = i - 1; j > 0; --j) m_generator[j] = m_generator[j - 1] ^ GfMul(m_generator[j], root, rs.field_poly);
+        m_generator[0] = GfMul(m_generator[0], root, rs.field_poly);
     }
-    for (u32 j = 0; j <= spec.parity_symbols; ++j) m_generator_log[j] = m_log[m_generator[j]];
+    for (u32 j = 0; j <= rs.parity_symbols; ++j) m_generator_log[j] = m_log[m_generator[j]];
 }
 
 // One division step: r holds the remainder, r[j] the coefficient of x^j.

@@ -58,14 +58,14 @@ struct RsSpec {
 
 class ReedSolomonEncoder {
 public:
-    // For a Valid() spec.
-    explicit ReedSolomonEncoder(const RsSpec& spec);
+    // For a Valid() RsSpec.
+    explicit ReedSolomonEncoder(const RsSpec& rs);
 
     const RsSpec& Spec() const { return m_spec; }
     // Coefficient of x^i of g(x), i = 0 .. parity_symbols (the last is 1).
     u32 Generator(u32 i) const { return m_generator[i]; }
 
-    // spec.message_bytes in, spec.ParityBytes() out.
+    // The code's message_bytes in, its ParityBytes() out.
     void Encode(const u8* message, u8* parity) const;
 
 private:

@@ -21,12 +21,7 @@ void BBMgr_MPF_IECC::InitializeStep(InitStep step, u32 index) {
     BBMgr_StrictMPF::InitializeStep(step, index);
 }
 
-int BBMgr_MPF_IECC::BB_TableQueryPage(int index, int& blk, int& page) {
-    if (index < 0 || index > 3) return 0;
-    blk = static_cast<int>(m_dev_blocks) - 4 + index;
-    page = 0;
-    return 1;
-}
+int BBMgr_MPF_IECC::BB_TableQueryPage(int index, int& blk, int& page) { return LastFourBlocksQuery(index, blk, page); }
 
 // A DUT mask: all four sockets or none.
 u16 BBMgr_MPF_IECC::QueryExpOnChipECCState(int blk) {

@@ -88,3 +88,10 @@ void BBMgr_StrictMPF::PrintMappedBlocks(int dut) {
         Post("SKT:%d, Blocks mapped %d --> %d", 4 - dut, static_cast<int>(b), static_cast<int>(m_blk_map[dut][b]));
     }
 }
+
+int BBMgr_StrictMPF::LastFourBlocksQuery(int index, int& blk, int& page) const {
+    if (index < 0 || index > 3) return 0;
+    blk = static_cast<int>(m_dev_blocks) - 4 + index;
+    page = 0;
+    return 1;
+}

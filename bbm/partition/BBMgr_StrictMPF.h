@@ -47,6 +47,8 @@ protected:
     void PostBuildLine(const char* format, u32 value);
     void PrintPartitionTable(int dut, u32 j);
     virtual void PrintMappedBlocks(int dut);
+    // BB_TableQueryPage over page 0 of the four last blocks.
+    int LastFourBlocksQuery(int index, int& blk, int& page) const;
     void Post(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 private:

@@ -6,16 +6,12 @@
 #include <vector>
 
 #include "bbm/BadBlockMgr.h"
+#include "support/bbm/RegistryEntries.h"
 
 namespace {
 
 TEST(FixedPartitionRegistry, ListsEachSchemeInTheRegistrysOrder) {
-    struct Entry {
-        u32 id;
-        const char* name;
-        const char* file;
-    };
-    const Entry want[] = {
+    bbmtest::ExpectRegistryEntries({
         {0x9, "Qualcomm MSM6100 EFS style", "..\\BBMgr_QualcommEFS"},
         {0x5d, "Kiro MultiPartition", "..\\BBMgr_Kiro_MultiPartition"},
         {0x38, "Qualcomm MSM6280 EFS style", "..\\BBMgr_Qualcomm6280EFS"},
@@ -23,20 +19,7 @@ TEST(FixedPartitionRegistry, ListsEachSchemeInTheRegistrysOrder) {
         {0xcb, "Mixed style Multiple Partition", "..\\BBMgr_TambergSkipType"},
         {0xd5, "MTK_MTD_MP", "..\\BBMgr_MTK_MTD_MP"},
         {0xf3, "Multi bad block scheme multi partition style", "..\\BBMgr_MBBS_MPF"},
-    };
-    std::vector<BadBlockMgr::BBSchemeEntry> found;
-    for (int i = 0; i < BadBlockMgr::NumBBSchemesGet(); ++i) {
-        BadBlockMgr::BBSchemeEntry e;
-        ASSERT_TRUE(BadBlockMgr::BBSchemeEntryGet(i, &e));
-        for (const Entry& w : want)
-            if (e.id == w.id) found.push_back(e);
-    }
-    ASSERT_EQ(found.size(), sizeof want / sizeof want[0]);
-    for (size_t i = 0; i < found.size(); ++i) {
-        EXPECT_EQ(found[i].id, want[i].id) << i;
-        EXPECT_STREQ(found[i].name, want[i].name);
-        EXPECT_STREQ(found[i].file_name, want[i].file);
-    }
+    });
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "bbm/partition/BBMgr_NexolHDRMPF.h"
 #include "bbm/partition/BBMgr_Skip_MixedECC.h"
 #include "sim/os/DebugConsole.h"
+#include "support/bbm/RegistryEntries.h"
 
 using namespace odz;
 
@@ -32,19 +33,9 @@ const Entry kEntries[] = {
 };
 
 TEST(OdieZoneRegistry, ListsTheSixInTheRegistrysOrder) {
-    std::vector<BadBlockMgr::BBSchemeEntry> found;
-    for (int i = 0; i < BadBlockMgr::NumBBSchemesGet(); ++i) {
-        BadBlockMgr::BBSchemeEntry e;
-        ASSERT_TRUE(BadBlockMgr::BBSchemeEntryGet(i, &e));
-        for (const Entry& w : kEntries)
-            if (e.id == w.id) found.push_back(e);
-    }
-    ASSERT_EQ(found.size(), std::size(kEntries));
-    for (size_t i = 0; i < found.size(); ++i) {
-        EXPECT_EQ(found[i].id, kEntries[i].id) << i;
-        EXPECT_STREQ(found[i].name, kEntries[i].name);
-        EXPECT_STREQ(found[i].file_name, kEntries[i].file);
-    }
+    std::vector<bbmtest::RegistryEntry> want;
+    for (const Entry& e : kEntries) want.push_back({e.id, e.name, e.file});
+    bbmtest::ExpectRegistryEntries(want);
 }
 
 // The objects live in the aligned buffer pool beside the algorithm and the hardware object.

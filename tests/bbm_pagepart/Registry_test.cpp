@@ -7,6 +7,7 @@
 
 #include "support/bbm/PartitionTest.h"
 #include "sim/os/DebugConsole.h"
+#include "support/bbm/RegistryEntries.h"
 
 namespace {
 
@@ -42,19 +43,9 @@ const std::vector<Entry> kEntries = {
 };
 
 TEST(PagePartRegistry, ListsEverySchemeInTheRegistrysOrder) {
-    std::vector<BadBlockMgr::BBSchemeEntry> found;
-    for (int i = 0; i < BadBlockMgr::NumBBSchemesGet(); ++i) {
-        BadBlockMgr::BBSchemeEntry e;
-        ASSERT_TRUE(BadBlockMgr::BBSchemeEntryGet(i, &e));
-        for (const Entry& w : kEntries)
-            if (e.id == w.id) found.push_back(e);
-    }
-    ASSERT_EQ(found.size(), kEntries.size());
-    for (size_t i = 0; i < found.size(); ++i) {
-        EXPECT_EQ(found[i].id, kEntries[i].id) << i;
-        EXPECT_STREQ(found[i].name, kEntries[i].name);
-        EXPECT_STREQ(found[i].file_name, kEntries[i].file);
-    }
+    std::vector<bbmtest::RegistryEntry> want;
+    for (const Entry& e : kEntries) want.push_back({e.id, e.name, e.file});
+    bbmtest::ExpectRegistryEntries(want);
 }
 
 // Every class writes its own line, then its bases', and returns all host memory.

@@ -5,17 +5,13 @@
 #include <vector>
 
 #include "bbm/BadBlockMgr.h"
+#include "support/bbm/RegistryEntries.h"
 
 namespace {
 
 TEST(PartitionRegistry, ListsEveryPartitionSchemeInTheRegistrysOrder) {
-    struct Entry {
-        u32 id;
-        const char* name;
-        const char* file;
-    };
     // In the registry table's order.
-    const Entry want[] = {
+    bbmtest::ExpectRegistryEntries({
         {0x1a, "Qualcomm Multiple Partition style", "..\\BBMgr_QualcommMPF"},
         {0x74, "Generic Multiple Partition", "..\\BBMgr_GenericMPF"},
         {0x72, "X-Loader Skip", "..\\BBMgr_XLoader_Skip"},
@@ -31,20 +27,7 @@ TEST(PartitionRegistry, ListsEveryPartitionSchemeInTheRegistrysOrder) {
         {0x128, "MP with MX6 BCH ECC", "..\\BBMgr_MP_MX6_BCH_ECC"},
         {0x12a, "QMP v21 En with BB Limitation", "..\\BBMgr_QMP_v21_En_with_BB_Limitation"},
         {0x132, "Qualcomm Multi PartFormat 2.1", "..\\BBMgr_QualcommMultiFormat_21"},
-    };
-    std::vector<BadBlockMgr::BBSchemeEntry> found;
-    for (int i = 0; i < BadBlockMgr::NumBBSchemesGet(); ++i) {
-        BadBlockMgr::BBSchemeEntry e;
-        ASSERT_TRUE(BadBlockMgr::BBSchemeEntryGet(i, &e));
-        for (const Entry& w : want)
-            if (e.id == w.id) found.push_back(e);
-    }
-    ASSERT_EQ(found.size(), sizeof want / sizeof want[0]);
-    for (size_t i = 0; i < found.size(); ++i) {
-        EXPECT_EQ(found[i].id, want[i].id) << i;
-        EXPECT_STREQ(found[i].name, want[i].name);
-        EXPECT_STREQ(found[i].file_name, want[i].file);
-    }
+    });
 }
 
 }  // namespace

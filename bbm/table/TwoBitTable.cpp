@@ -1,0 +1,87 @@
+#include "bbm/table/TwoBitTable.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace bbm {
+
+namespace {
+
+const u8 kMainSignature[4] = {0x42, 0x62, 0x74, 0x30};
+const u8 kMirrorSignature[4] = {0x31, 0x74, 0x62, 0x42};
+const u8 kVersion = 0x01;
+
+}  // namespace
+
+u32 TwoBitTable::ByteOffset(u32 i) const {
+    switch (m_layout->gaps) {
+        case TwoBitLayout::kSubPageGaps: return i + 16 * (i / 512);
+        case TwoBitLayout::kOneGapFrom512: return i < 512 ? i : i + 16;
+        case TwoBitLayout::kNoGaps: break;
+    }
+    return i;
+}
+
+void TwoBitTable::WriteSignature(u8* page, bool main) const {
+    u8* area = page + m_layout->signature_at;
+    std::memcpy(area, main ? kMainSignature : kMirrorSignature, 4);
+    area[4] = kVersion;
+    for (u32 k = 5; k < m_layout->signature_bytes; ++k) area[k] = 0xFF;
+}
+
+u32 TwoBitTable::MarkBad(u8* page, u32 b) const {
+    const u32 at = ByteOffset(b / 4);
+    page[at] = static_cast<u8>(page[at] & ~(3u << (2 * (b % 4))));
+    return at;
+}
+
+bool TwoBitTable::HasMainSignature(const u8* page) const {
+    const u8* area = page + m_layout->signature_at;
+    return std::memcmp(area, kMainSignature, 4) == 0 && area[4] == kVersion && area[5] == 0xFF;
+}
+
+void TwoBitTable::Begin(u8* info, u32 blocks) {
+    m_found_index = -1;
+    for (auto& b : m_found_block) b = 0;
+    m_info = info;
+    m_blocks = blocks;
+    if (m_info != nullptr) std::memset(m_info, 0, m_blocks);
+}
+
+TwoBitTable::Decoded TwoBitTable::Decode(int dut, int index, u32 blk, const u8* page, u32 mainBytes) {
+    Decoded r;
+    if (m_info == nullptr || !HasMainSignature(page)) return r;
+    r.table = true;
+    for (u32 j = 0; j < mainBytes && 4 * j < m_blocks; ++j) {
+        const u8 v = page[ByteOffset(j)];
+        if (v == 0xFF) continue;
+        for (u32 p = 0; p < 4; ++p) {
+            if ((v >> (2 * p)) & 3u) continue;
+            const u32 b = 4 * j + p;
+            if (b >= m_blocks) break;
+            if (b == blk)
+                r.self_byte = static_cast<int>(j);
+            else
+                m_info[b] = static_cast<u8>(m_info[b] | (1u << dut));
+        }
+    }
+    m_found_block[dut] = blk;
+    m_found_index = index;
+    return r;
+}
+
+bool TwoBitTable::End(u8* array, u16 activeDuts, FlashProgAPI* api) const {
+    if (array == nullptr || m_found_index == -1 || m_info == nullptr) return false;
+    for (int d = 0; d < 4; ++d) {
+        if (!(activeDuts & (1u << d)) || m_found_block[d] != 0) continue;
+        char line[64];
+        std::snprintf(line, sizeof line, "Fresh and Reprogram devices are mixed %x",
+                      static_cast<unsigned>(m_found_index));
+        api->EvtLogPost(line);
+        api->MisCompare(AlgorithmTypes::DEV_OP_READ, static_cast<u8>(1u << d), 0x4242, 1);
+    }
+    std::memcpy(array, m_info, m_blocks);
+    return true;
+}
+
+}  // namespace bbm
