@@ -1,6 +1,9 @@
 // Generator polynomials of binary BCH codes: g(x) = product of the distinct minimal
 // polynomials of alpha^1 .. alpha^2t over GF(2^m). Built at compile time where the code is fixed.
 #pragma once
+#include <array>
+#include <cstddef>
+
 #include "bbm/codes/BinaryPoly.h"
 #include "bbm/codes/Galois.h"
 
@@ -47,6 +50,15 @@ constexpr BinaryPoly BchGenerator(BchSpec code) {
     for (u32 i = 1; i <= static_cast<u32>(2 * code.t); ++i)
         if (CosetMin(i, m) == i) g = Multiply(g, MinimalPolynomial(i, code.field_poly));
     return g;
+}
+
+// The generator as a table of its coefficients g0 .. g(N-1), each 0 or 1.
+template <std::size_t N>
+constexpr std::array<int, N> BchGeneratorCoefficients(BchSpec code) {
+    const BinaryPoly g = BchGenerator(code);
+    std::array<int, N> t{};
+    for (u32 i = 0; i < N; ++i) t[i] = g.Coefficient(i) ? 1 : 0;
+    return t;
 }
 
 }  // namespace codes

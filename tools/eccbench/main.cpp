@@ -9,6 +9,7 @@
 #include "bbm/codes/BbtPageCode.h"
 #include "bbm/codes/Bch12Gf14.h"
 #include "bbm/codes/Bch18Gf14.h"
+#include "bbm/codes/Bch4Gf14.h"
 #include "bbm/codes/Bch4Gf13.h"
 #include "bbm/codes/Bch8Gf13.h"
 #include "bbm/codes/BootAreaCodes.h"
@@ -20,6 +21,7 @@
 #include "bbm/codes/MonahansEcc.h"
 #include "bbm/codes/NfcSpareCode.h"
 #include "bbm/codes/ReedSolomonCode.h"
+#include "bbm/codes/RsSector528.h"
 #include "bbm/codes/SmartMediaEcc.h"
 #include "bbm/codes/StmEcc.h"
 #include "bbm/codes/TableChunkCodes.h"
@@ -122,6 +124,14 @@ const Code kCodes[] = {
          ChunkParity256(m, &odd, &even);
          StoreLittleEndian(odd, c, 2);
          StoreLittleEndian(even, c + 2, 2);
+     }},
+    {"bch4gf14", kBch4Gf14MessageBytes, kBch4Gf14ParityBytes, nand_calculate_ecc_BRCM},
+    {"rs528", kRsSector528DataBytes + kRsSector528CoveredSpareBytes, kRsSector528ParityBytes,
+     [](const u8* m, u8* c) {
+         u8 spare[kRsSector528SpareBytes];
+         std::memcpy(spare, m + kRsSector528DataBytes, kRsSector528CoveredSpareBytes);
+         RsSector528Ecc(m, spare);
+         std::memcpy(c, spare + kRsSector528CoveredSpareBytes, kRsSector528ParityBytes);
      }},
 };
 

@@ -1,0 +1,106 @@
+// The VRX replacement-table schemes: every good block of the user area stays at its own
+// number, each bad user-area block of a socket is replaced by a good block of a reserved
+// area handed out downward from the device's last block, and each socket's pairs go into a
+// VRX table page (signature, count, redirect index, bad/replacement pairs) in page 0 of
+// its table blocks. The table blocks' other pages are one fill page for every socket.
+//
+// One engine; each registered id is the engine with a constant Config.
+#pragma once
+#include "bbm/BBSchemeGlue.h"
+#include "bbm/BadBlockMgr.h"
+
+class BBMgr_VRXTable : public BadBlockMgr {
+public:
+    // Where the table goes.
+    enum TableRule {
+        kTableWindow,  // two copies on the lowest and highest good blocks of a window
+        kTableBlock0,  // one copy on block 0
+    };
+    // How a generated page is laid out and coded.
+    enum PageLayout {
+        kPageBch4Gf14,  // big-endian words in the main area; BCH-4 parity at spare 16i + 9
+        kPageRs528,     // little-endian words in the data bytes of 528-byte sectors; RS parity
+    };
+
+    struct Config {
+        const char* class_name;        // debug-console lines
+        bbm::SchemeFileNameText file;  // error source
+        u32 uba_start;                 // user area
+        u32 uba_num;
+        u32 rba_start;                 // reserved area: rba_start .. N - 1
+        u32 bbt_block;                 // logical table blocks
+        u32 bbt_dup_block;             // (kTableWindow only)
+        TableRule table;               // kTableWindow: the window is bbt_block .. rba_start - 1
+        u32 prog_extra;                // NumBlocksProgGet = uba_num + prog_extra
+        u32 signature;
+        bool count_below_rba;          // first count: listed blocks below rba_start, else below bbt_block
+        bool block0_allowed;           // base checks without the block-0 check
+        PageLayout layout;
+    };
+
+    BBMgr_VRXTable(const Config& config, BBM_SCHEME_CTOR_PARAMS);
+    void Initialize() override;
+    void BlockNumTranslate(u32 logical, u32 phys[4]) override;
+    u32 NumBlocksProgGet() override;
+    u32 NumBlocksReadGet() override;
+    void PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8* data[4], ImagePageInfo& window) override;
+    bool BadBlocksReadNotify() override;
+    ~BBMgr_VRXTable() override;
+
+    void MapBlocks();
+    void BMPBufferGenerate();
+    // BCH-4 parity of each 512-byte sector of main into spare bytes 16i + 9 .. 16i + 15.
+    void SetSpareAreaValues(u8* main, u8* spare);
+    // RS parity of one 528-byte sector: data[0..511], spare[0..15].
+    void Calculate_ECC(u8* data, u8* spare);
+
+    struct BadBlkInfo {
+        u32 dwSignature;
+        u32 dwBadBlkCnt;
+        u32 dwReDirectBlkIdx;
+    };
+
+    u32 m_usRBAStart = 0;
+    u32 m_usRBANum = 0;
+    u32 m_usUBAStart = 0;
+    u32 m_usUBANum = 0;
+    u8* m_pBBTPage[MAX_SOCKET_NUM] = {nullptr, nullptr, nullptr, nullptr};
+    BadBlkInfo m_stBadBlkInfo[MAX_SOCKET_NUM] = {};
+    u32* dwBlockMap[MAX_SOCKET_NUM] = {nullptr, nullptr, nullptr, nullptr};
+    u32 m_usBBTBlock = 0;
+    u32 m_usBBTDupBlock = 0;
+    u8* m_PBankpage = nullptr;
+
+private:
+    bool Listed(int s, u32 blk) const;
+    bool IsTableBlock(u32 blk) const;
+    void Place(int s);
+    // Sectors of a page: main bytes / 512, rounded up.
+    u32 Sectors() const { return (m_mainarea_sz_bytes + 511) / 512; }
+    // Bytes a page holds for the table content.
+    u32 TableCapacity() const;
+    void* Alloc(u32 bytes, const char* text);
+    void PageCode(u8* page);
+    void BuffersFree();
+
+    const Config& m_config;
+    u32 m_page_buf_bytes = 0;
+};
+
+class BBMgrRBAVRX25 : public BBMgr_VRXTable {
+public:
+    BBMgrRBAVRX25(BBM_SCHEME_CTOR_PARAMS);
+
+protected:
+    BBMgrRBAVRX25(const Config& config, BBM_SCHEME_CTOR_PARAMS) : BBMgr_VRXTable(config, BBM_SCHEME_CTOR_ARGS) {}
+};
+
+class BBMgrRBAVRX22 : public BBMgrRBAVRX25 {
+public:
+    BBMgrRBAVRX22(BBM_SCHEME_CTOR_PARAMS);
+};
+
+class BBMgrRBAVRX14 : public BBMgr_VRXTable {
+public:
+    BBMgrRBAVRX14(BBM_SCHEME_CTOR_PARAMS);
+};
