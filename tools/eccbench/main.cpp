@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bbm/codes/AddressParity.h"
 #include "bbm/codes/BbtPageCode.h"
 #include "bbm/codes/Bch12Gf14.h"
 #include "bbm/codes/Bch18Gf14.h"
@@ -109,6 +110,8 @@ const Code kCodes[] = {
     {"monahans6b", 512, 6, [](const u8* m, u8* c) { ECC_Monahans_6BYTE(m, c, 1); }},
     {"monahans6bw", 512, 6, [](const u8* m, u8* c) { ECC_Monahans_6BYTE(m, c, 2); }},
     {"monahans2x3b", 512, 6, ECC_Monahans_2_3BByte},
+    {"bch12gf13", BCH12::kMessageBytes, BCH12::kParityBytes, BCH12::Encode},
+    {"hamming3bw", 512, 3, [](const u8* m, u8* c) { codes::Hamming3ByteWordCode(m, c, 2); }},
 };
 
 const Code* Find(const char* name) {
