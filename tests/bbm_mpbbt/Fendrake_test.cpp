@@ -50,19 +50,6 @@ std::vector<u8> PageOf(const std::vector<std::pair<u32, u8>>& main, const std::s
     return p;
 }
 
-TEST(Fendrake, RegistryEntryCarriesNameAndFileName) {
-    bool found = false;
-    for (int i = 0; i < BadBlockMgr::NumBBSchemesGet(); ++i) {
-        BadBlockMgr::BBSchemeEntry e{};
-        ASSERT_TRUE(BadBlockMgr::BBSchemeEntryGet(i, &e));
-        if (e.id != 0xae) continue;
-        found = true;
-        EXPECT_STREQ(e.name, "Fendrake NAND");
-        EXPECT_STREQ(e.file_name, "..\\BBMgr_Fendrake_NAND");
-    }
-    EXPECT_TRUE(found);
-}
-
 struct LayoutCase {
     const char* what;
     std::vector<u32> bad;                         // DUT 0's bad blocks

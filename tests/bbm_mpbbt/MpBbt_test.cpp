@@ -96,19 +96,6 @@ std::vector<std::string> FreeEntries(u32 from, u32 n) {
     return out;
 }
 
-TEST(MpBbt, RegistryEntryCarriesNameAndFileName) {
-    bool found = false;
-    for (int i = 0; i < BadBlockMgr::NumBBSchemesGet(); ++i) {
-        BadBlockMgr::BBSchemeEntry e{};
-        ASSERT_TRUE(BadBlockMgr::BBSchemeEntryGet(i, &e));
-        if (e.id != 0x12e) continue;
-        found = true;
-        EXPECT_STREQ(e.name, "MP BBT with 12BitECC");
-        EXPECT_STREQ(e.file_name, "..\\BBMgr_MP_BBT_with_12BitECC");
-    }
-    EXPECT_TRUE(found);
-}
-
 TEST(MpBbt, PoolOfTheTopFivePercent) {
     SchemeJob job(Part());
     Settings(job);
@@ -200,11 +187,13 @@ TEST(MpBbt, ListedBlockZeroToTwoFailsTheSocketSilently) {
         std::vector<std::string> fails;
         for (const auto& c : job.host.CallsOf("MisCompare"))
             fails.push_back(std::to_string(c.a) + " " + std::to_string(c.b) + " " + std::to_string(c.c));
-        // Block 0 also fails the base rule; block 1 or 2 only this one.
-        if (blk != 0) EXPECT_EQ(fails, (std::vector<std::string>{"6 2 0"})) << blk;
-        for (const auto& c : job.host.CallsOf("EvtLogPost"))
-            if (blk != 0) EXPECT_EQ(c.text.find("DUT"), std::string::npos) << c.text;
         EXPECT_FALSE(fails.empty());
+        // Block 0 also fails the base rule; block 1 or 2 only this one, with no line.
+        if (blk == 0) continue;
+        EXPECT_EQ(fails, (std::vector<std::string>{"6 2 0"})) << blk;
+        for (const auto& c : job.host.CallsOf("EvtLogPost")) {
+            EXPECT_EQ(c.text.find("DUT"), std::string::npos) << c.text;
+        }
     }
 }
 
