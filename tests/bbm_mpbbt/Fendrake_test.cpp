@@ -1,25 +1,10 @@
 // "Fendrake NAND" (0xae) in the scheme harness: where user and table blocks go per socket,
 // the table pages byte for byte, the special mark array, and the refusals.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <string>
-#include <utility>
-#include <vector>
-
-#include "bbm/BadBlockMgr.h"
-#include "support/bbm/SchemeJob.h"
-#include "tests/bbm_codes/CodeTestUtil.h"
-#include "tests/bbm_skip/SkipTestUtil.h"
+#include "tests/bbm_mpbbt/MpBbtTestUtil.h"
 
 namespace {
 
-using bbmtest::SchemeGeometry;
-using bbmtest::SchemeJob;
-using codetest::Bytes;
-using codetest::Hex;
-using skiptest::Bad;
-using testsupport::ExpectHostError;
+using namespace mpbbttest;
 
 const u32 kFendrake = 0xae;
 

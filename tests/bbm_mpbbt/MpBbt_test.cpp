@@ -1,26 +1,11 @@
 // "MP BBT with 12BitECC" (0x12e) in the scheme harness: the pool, the two regions, the
 // table pages of blocks 1 and 2, the page check, and the refusals.
-#include <gtest/gtest.h>
-
-#include <string>
-#include <utility>
-#include <vector>
-
-#include "bbm/BadBlockMgr.h"
 #include "bbm/codes/BootRomBch.h"
-#include "support/bbm/SchemeJob.h"
-#include "tests/bbm_codes/CodeTestUtil.h"
-#include "tests/bbm_skip/SkipTestUtil.h"
+#include "tests/bbm_mpbbt/MpBbtTestUtil.h"
 
 namespace {
 
-using bbmtest::SchemeGeometry;
-using bbmtest::SchemeJob;
-using codetest::Bytes;
-using codetest::Hex;
-using skiptest::Bad;
-using skiptest::Listed;
-using testsupport::ExpectHostError;
+using namespace mpbbttest;
 
 const u32 kMpBbt = 0x12e;
 
