@@ -290,4 +290,19 @@ TEST(Fendrake, SelectsTableAndReservedBlocks) {
     EXPECT_FALSE(job.host.CallsOf("SectorSelectApply").empty());
 }
 
+// A socket failed by the base checks with the host answering stop: no table is built and
+// no block selected, but the selection is still applied.
+TEST(Fendrake, StopBuildsNoTableAndStillApplies) {
+    SchemeJob job(Part());
+    job.Build(kFendrake);
+    job.host.ClearCalls();
+    job.host.AnswerMisCompares({0});
+    std::vector<u8> bad(2048, 0);
+    for (u32 b = 100; b < 141; ++b) bad[b] = 0x2;  // 41 listed, 40 allowed
+    ExpectHostError([&] { job.PowerUp(bad); });
+    EXPECT_FALSE(job.host.CallsOf("MisCompare").empty());
+    EXPECT_TRUE(job.host.CallsOf("SectorSelectSet").empty());
+    EXPECT_EQ(job.host.CallsOf("SectorSelectApply").size(), 1u);
+}
+
 }  // namespace

@@ -263,4 +263,34 @@ TEST(MpBbt, SocketWithoutPoolEntriesKeepsItsNumbers) {
     EXPECT_EQ(page, ExpectedPage({}));
 }
 
+// P3 = 3 .. 1000 with 990 data blocks leaves 8 spare: a ninth listed block in 3 .. 992
+// stops the whole job; so does a socket with more listed in P4's data than the pool.
+TEST(MpBbt, RegionChecksStopTheJob) {
+    struct Case {
+        const char* what;
+        u32 first, count;
+        bool stops;
+    };
+    const Case cases[] = {
+        {"8 in P3's data", 100, 8, false},
+        {"9 in P3's data", 100, 9, true},
+        {"9 in P3's tail", 993, 7, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SchemeJob job(Part());
+        Settings(job);
+        job.Build(kMpBbt);
+        std::vector<u8> bad(2048, 0);
+        for (u32 b = c.first; b < c.first + c.count; ++b) bad[b] = 0x8;
+        if (!c.stops) {
+            job.PowerUp(bad);
+            continue;
+        }
+        const sim::HostError e = ExpectHostError([&] { job.PowerUp(bad); });
+        EXPECT_EQ(e.code, 553u);
+        EXPECT_EQ(e.text, "unexpected number or position of bad blocks see eventlog");
+    }
+}
+
 }  // namespace
