@@ -14,9 +14,19 @@ struct AddressParityCode {
     u32 pairs;         // entries of order
 };
 
-// The plain parities: bit k of zeros = Zk, bit k of ones = Ok, for the 3 + index_bits
-// address bits of data[0 .. bytes-1]; not inverted.
-void AddressParityPlain(const u8* data, u32 bytes, u32 index_bits, u32& zeros, u32& ones);
+// Bit k of zero / one: Zk / Ok, not inverted, over data[0 .. bytes-1] with index_bits bits
+// of byte index; the byte at position i counts as index i ^ index_xor.
+struct AddressParities {
+    u32 zero;
+    u32 one;
+};
+AddressParities AddressParityValues(const u8* data, u32 bytes, u32 index_bits, u32 index_xor = 0);
+
+// The 3-byte code of a 512-byte chunk read as 256 16-bit words (low byte first with one
+// byte per word, high byte first with two): column pairs of word bits 0-3 and line pairs
+// of word index bits 0-7, not inverted. ecc[0] = LP3..LP0 CP3..CP0 of the clear halves,
+// ecc[1] the same of the set halves, ecc[2] = LP7..LP4 set, LP7..LP4 clear.
+void Hamming3ByteWordCode(const u8* data, u8* ecc, u32 bytes_per_word);
 
 // Value bit 2i = inverted Z(order[i]), bit 2i + 1 = inverted O(order[i]); stored
 // little-endian in (2 x pairs + 7) / 8 bytes, bits above the last pair 0.

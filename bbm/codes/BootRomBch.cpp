@@ -130,3 +130,33 @@ u8 BCH12::R5_12b[kParityBits];
 u8 BCH12::R6_12b[kParityBits];
 u8 BCH12::R7_12b[kParityBits];
 u8 BCH12::synd[24];
+
+namespace {
+constinit const codes::SystematicEncoder kBch12Encoder(codes::BchGenerator(kBch12Spec),
+                                                      {codes::BitOrder::MsbFirst, codes::CoefficientOrder::HighestFirst,
+                                                       codes::BitOrder::MsbFirst});
+}
+
+void BCH12::Encode(const u8* message, u8* parity) { kBch12Encoder.Encode(message, kMessageBytes, parity); }
+
+int BCH12::ToBit(u16 value, int k) { return (value >> k) & 1; }
+
+void BCH12::encode_ecc_byte(u8 byte) {
+    for (int c = 0; c < 12; ++c) {
+        const u16 word = static_cast<u16>(synd[2 * c] | (synd[2 * c + 1] << 8));
+        for (int e = 0; e < 13; ++e) R_12b[13 * c + e] = static_cast<u8>(ToBit(word, e));
+    }
+    u8* const after[8] = {R0_12b, R1_12b, R2_12b, R3_12b, R4_12b, R5_12b, R6_12b, R7_12b};
+    for (int b = 7; b >= 0; --b) {
+        const u8 feedback = static_cast<u8>(((byte >> b) & 1) ^ R_12b[kParityBits - 1]);
+        for (int j = kParityBits - 1; j >= 1; --j) R_12b[j] = R_12b[j - 1] ^ (feedback & gen_poly_12b[j]);
+        R_12b[0] = feedback & gen_poly_12b[0];
+        for (int j = 0; j < kParityBits; ++j) after[b][j] = R_12b[j];
+    }
+    for (int c = 0; c < 12; ++c) {
+        u16 word = 0;
+        for (int e = 0; e < 13; ++e) word = static_cast<u16>(word | (R_12b[13 * c + e] << e));
+        synd[2 * c] = static_cast<u8>(word);
+        synd[2 * c + 1] = static_cast<u8>(word >> 8);
+    }
+}

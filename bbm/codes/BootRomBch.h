@@ -52,6 +52,18 @@ private:
 // Tables of the t = 12 encoder over GF(2^13) with x^13 + x^4 + x^3 + x + 1.
 struct BCH12 {
     static constexpr int kParityBits = 156;
+    static constexpr u32 kMessageBytes = 518;
+    static constexpr u32 kParityBytes = 20;
+
+    // Parity of message[0 .. 517]: byte 0 bit 7 is the highest power; parity byte l holds
+    // x^(155 - 8l) in bit 7 down to x^(148 - 8l), byte 19 x^3 .. x^0 in bits 7-4 and 0 below.
+    // Each call starts from a zero register.
+    static void Encode(const u8* message, u8* parity);
+
+    // The bit-serial form of the same division: one byte into the register kept in synd
+    // (cell 13c + e in bit e of word c, word c low byte first at synd[2c]).
+    static void encode_ecc_byte(u8 byte);
+    static int ToBit(u16 value, int k);
 
     // Generator coefficients of x^0 .. x^156, each 0 or 1.
     static const std::array<u8, kParityBits + 1> gen_poly_12b;

@@ -21,15 +21,13 @@ u16 Crc16_Mcrf4xx(const u8* data, u32 length) {
 }
 
 void GenerateECCandCRC_512(const u8* data, u32* code, u8* crc) {
-    u32 zeros = 0, ones = 0;
-    codes::AddressParityPlain(data, 512, 9, zeros, ones);
-    *code = (ones & 0xFFFu) | (zeros & 0xFFFu) << 16;
+    const codes::AddressParities a = codes::AddressParityValues(data, 512, 9);
+    *code = (a.one & 0xFFFu) | (a.zero & 0xFFFu) << 16;
     *crc = static_cast<u8>(Crc16_Mcrf4xx(data, 512));
 }
 
 void ChunkParity256(const u8* chunk, u16* odd, u16* even) {
-    u32 zeros = 0, ones = 0;
-    codes::AddressParityPlain(chunk, 256, 8, zeros, ones);
-    *odd = static_cast<u16>(ones & 0x7FFu);
-    *even = static_cast<u16>(zeros & 0x7FFu);
+    const codes::AddressParities a = codes::AddressParityValues(chunk, 256, 8);
+    *odd = static_cast<u16>(a.one & 0x7FFu);
+    *even = static_cast<u16>(a.zero & 0x7FFu);
 }

@@ -145,7 +145,9 @@ TEST(BootRom, AnUpwardCountPastTheDeviceFailsTranslation) {
         job.Build(kBootRom);
         job.PowerUp(Bad(2048, {{5, 0x2}, {9, 0x2}}));
         EXPECT_TRUE(Failures(job).empty());
-        if (start == 2047) EXPECT_EQ(Phys(job, 5)[1], 2047u);
+        if (start == 2047) {
+            EXPECT_EQ(Phys(job, 5)[1], 2047u);
+        }
         EXPECT_EQ(ExpectHostError([&] { Phys(job, 9); }).code, 40u);
     }
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bbm/codes/AddressParity.h"
 #include "bbm/codes/BbtPageCode.h"
 #include "bbm/codes/Bch12Gf14.h"
 #include "bbm/codes/Bch18Gf14.h"
@@ -133,6 +134,8 @@ const Code kCodes[] = {
          RsSector528Ecc(m, spare);
          std::memcpy(c, spare + kRsSector528CoveredSpareBytes, kRsSector528ParityBytes);
      }},
+    {"bch12gf13", BCH12::kMessageBytes, BCH12::kParityBytes, BCH12::Encode},
+    {"hamming3bw", 512, 3, [](const u8* m, u8* c) { codes::Hamming3ByteWordCode(m, c, 2); }},
 };
 
 const Code* Find(const char* name) {
