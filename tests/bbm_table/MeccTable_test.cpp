@@ -109,9 +109,10 @@ TEST_P(MeccLevel, OfTheReadBack) {
         if (call.op == "SectorSelectSet")
             sel.push_back(std::to_string(call.a) + " " + std::to_string(call.b) + " " + std::to_string(call.c));
     EXPECT_EQ(sel, c.selection);
-    if (c.level == 1)
+    if (c.level == 1) {
         EXPECT_EQ(LogWith(job, "BBmark found").at(0),
                   "BBmark found: s:4 b:2047 i:3, Enabling Erase & Program for BBTABLE block.");
+    }
     job.host.ClearEventLog();
     PageOf(job, 2047, 0);
     EXPECT_EQ(LogWith(job, "ecc-tbl1Check").size(), c.level == 0 ? 0u : 4u);
