@@ -64,7 +64,7 @@ NandPart::NandPart(int dut, std::shared_ptr<PagePool> pool, const NandGeometry& 
 
 bool NandPart::Arm(u8 kind) {
     const bool ok = m_bus_bytes == 1 && (kind == QUICK_IN ? Loading() : ReadingOut()) && QuietNow();
-    m_quick = ok ? kind : QUICK_NONE;
+    m_quick = ok ? kind : static_cast<u8>(QUICK_NONE);
     m_quick_resets = ModelClock::Get().Resets();
     return ok;
 }

@@ -46,7 +46,9 @@ TEST(TableChunkCodes, Code512AndCrcByte) {
         SCOPED_TRACE(c.what);
         u8 crc = 0;
         EXPECT_EQ(Code512(c.data, crc), c.code);
-        if (c.crc != 0) EXPECT_EQ(crc, c.crc);
+        if (c.crc != 0) {
+            EXPECT_EQ(crc, c.crc);
+        }
     }
 }
 
