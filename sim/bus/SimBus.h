@@ -101,7 +101,7 @@ public:
     void ClearUnmapped() { m_unmapped.clear(); }
 
     // Called for every access, for a modelled clock (nullptr: none).
-    void SetAccessHook(void (*hook)(void* ctx, const BusAccess&), void* ctx) {
+    void SetAccessHook(void (*hook)(void* ctx, u32 addr), void* ctx) {
         m_hook = hook;
         m_hook_ctx = ctx;
     }
@@ -117,20 +117,23 @@ private:
         ++m_count;
         BusDevice* dev = Find(addr);
         u32 result = 0;
+        // A write is traced before it reaches the device (no device touches the bus): only
+        // the address is still needed after the device's call.
+        if (write && m_tracing) NoteTraced(BusAccess{true, width, addr, value});
         if (dev == nullptr) {
-            m_unmapped.push_back(BusAccess{write, width, addr, value});
+            NoteUnmapped(BusAccess{write, width, addr, value});
         } else if (write) {
             dev->Write(addr, width, value);
         } else {
             result = dev->Read(addr, width);
         }
-        if (m_tracing || m_hook) Observe(BusAccess{write, width, addr, write ? value : result});
+        if (!write && m_tracing) NoteTraced(BusAccess{false, width, addr, result});
+        if (m_hook) m_hook(m_hook_ctx, addr);
         return result;
     }
-    [[gnu::always_inline]] void Observe(const BusAccess& a) {
-        if (m_tracing) m_trace.push_back(a);
-        if (m_hook) m_hook(m_hook_ctx, a);
-    }
+    // Out of line: the vectors' growth would otherwise weigh on every access.
+    [[gnu::noinline, gnu::cold]] void NoteUnmapped(const BusAccess& a) { m_unmapped.push_back(a); }
+    [[gnu::noinline]] void NoteTraced(const BusAccess& a) { m_trace.push_back(a); }
     // A range found for an address is kept in a slot picked by the address's 256-byte
     // granule; only ranges no later map overlaps are kept, so a hit gives the answer the
     // full search gives.
@@ -150,7 +153,7 @@ private:
     std::vector<BusAccess> m_trace;
     std::vector<BusAccess> m_unmapped;
     u64 m_count = 0;
-    void (*m_hook)(void*, const BusAccess&) = nullptr;
+    void (*m_hook)(void*, u32) = nullptr;
     void* m_hook_ctx = nullptr;
 };
 

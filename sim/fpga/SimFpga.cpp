@@ -139,9 +139,9 @@ void SimFpga::UpdateAccessNs() const {
     m_access_seen = m_memctl->Changes();
 }
 
-void SimFpga::OnAccess(void* self, const BusAccess& a) {
+void SimFpga::OnAccess(void* self, u32 addr) {
     // The controller's own registers take no local-bus cycle.
-    if ((a.addr & 0xFF000000u) != (memctl::FPGA_BASE & 0xFF000000u)) return;
+    if ((addr & 0xFF000000u) != (memctl::FPGA_BASE & 0xFF000000u)) return;
     SimFpga* fpga = static_cast<SimFpga*>(self);
     fpga->Run(fpga->AccessNs());
 }

@@ -94,7 +94,7 @@ public:
     SimBus& Bus() { return m_bus; }
 
 private:
-    static void OnAccess(void* self, const BusAccess& a);
+    static void OnAccess(void* self, u32 addr);
     void RunThrough(u64 end);
     void UpdateAccessNs() const;
     void OnEngineWrite(u32 addr, u32 old_value, u32 value);

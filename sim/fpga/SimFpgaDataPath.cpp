@@ -44,6 +44,8 @@ void SimFpgaDataPath::Decode() {
         const bool ce_low = (mode & fpga::MODE_LEGACY) ? (ctrl & (1u << k)) == 0 : m_routed_ce_low;
         if ((d.active & (1u << k)) && ce_low && m_ports[k] != nullptr) d.reach = static_cast<u8>(d.reach | (1u << k));
     }
+    d.all_parts = d.reach == (1u << DUTS) - 1;
+    for (int k = 0; k < DUTS; ++k) d.all_parts = d.all_parts && m_parts[k] != nullptr;
     d.static_pins = (BlockReg(fpga::REG_PIN_CTRL_A) & PINCTRL_STATIC_DATA) != 0;
     const bool legacy_pins = (mode & fpga::MODE_LEGACY_PINS) != 0;
     d.cle = (ctrl & (legacy_pins ? NANDCTRL_LEGACY_CLE : m_cle_bits)) != 0;
@@ -60,13 +62,13 @@ inline u16 SimFpgaDataPath::DataOut(int dut) {
     return m_ports[dut]->DataOut();
 }
 
-inline bool SimFpgaDataPath::ProcessorLockedOut() {
+[[gnu::always_inline]] inline bool SimFpgaDataPath::ProcessorLockedOut() {
     if (m_engine == nullptr || !m_engine->HoldsBus()) return false;
     Fault("processor bus cycle while the engine holds the bus");
     return true;
 }
 
-inline void SimFpgaDataPath::WriteCycle(const State& d, u8 duts, u16 value) {
+[[gnu::always_inline]] inline void SimFpgaDataPath::WriteCycle(const State& d, u8 duts, u16 value) {
     if (d.static_pins) return;
     if (d.cle && d.ale) {
         Fault("write cycle with CLE and ALE both high");
@@ -76,6 +78,12 @@ inline void SimFpgaDataPath::WriteCycle(const State& d, u8 duts, u16 value) {
     const u32 reached = duts & d.reach, select = d.select;
     if (kind == Cycle::Data && (select & 0xF) == 0) {
         // Page data: the same value to every DUT reached.
+        if (reached == (1u << DUTS) - 1 && d.all_parts) {
+#pragma GCC unroll 4
+            for (int k = 0; k < DUTS; ++k)
+                if (!m_parts[k]->QuickDataIn(value)) Deliver(k, kind, value);
+            return;
+        }
         for (u32 r = reached; r != 0; r &= r - 1) {
             const int k = std::countr_zero(r);
             NandPart* part = m_parts[k];
@@ -111,13 +119,25 @@ void SimFpgaDataPath::EngineRead(u16 words[DUTS]) {
     for (int k = 0; k < DUTS; ++k) words[k] = (duts & (1u << k)) ? DataOut(k) : FLOATING_BUS;
 }
 
-inline u8 SimFpgaDataPath::ReadCycle(const State& d, u16 words[DUTS]) {
+[[gnu::always_inline]] inline u8 SimFpgaDataPath::ReadCycle(const State& d, u16 words[DUTS]) {
     if (d.cle || d.ale) Fault("read cycle with CLE or ALE high");
     const u32 care = ~static_cast<u32>(Reg(COMPARE_MASK)) & 0xFFFF;
     const u16 common = Reg(COMPARE_DATA);
     const u32 active = d.active, reach = d.reach;
     const bool own = d.own_compare;
     u8 mismatch = 0;
+    if (!own && d.all_parts) {
+        // All four DUTs driven, each a NandPart, all compared with the compare data.
+#pragma GCC unroll 4
+        for (int k = 0; k < DUTS; ++k) {
+            u16 w;
+            if (!m_parts[k]->QuickDataOut(&w)) w = m_ports[k]->DataOut();
+            words[k] = w;
+            *m_rdata[k] = w;
+            mismatch = static_cast<u8>(mismatch | (((w ^ common) & care) != 0 ? 1u << k : 0u));
+        }
+        return mismatch;
+    }
     if (!own && active == reach) {
         // Every active DUT driven, all compared with the compare data.
         words[0] = words[1] = words[2] = words[3] = FLOATING_BUS;
@@ -147,6 +167,10 @@ u32 SimFpgaDataPath::Read(u32 addr, int width) {
     Window w = static_cast<Window>((addr - m_base) / WINDOW_SIZE);
     u32 mask = FpgaRegisterFile::WidthMask(width);
     if (w == COMPARE_DATA || w == COMPARE_MASK) return Reg(w) & mask;
+    return ProcessorRead(w, mask);
+}
+
+u32 SimFpgaDataPath::ProcessorRead(Window w, u32 mask) {
     if (ProcessorLockedOut()) return w == GANG ? (1u << DUTS) - 1 : FLOATING_BUS & mask;
     const State& d = Decoded();
     if (d.static_pins) return 0;
@@ -164,6 +188,10 @@ void SimFpgaDataPath::Write(u32 addr, int width, u32 value) {
         r = static_cast<u16>((r & ~m) | (value & m));
         return;
     }
+    ProcessorWrite(w, value);
+}
+
+void SimFpgaDataPath::ProcessorWrite(Window w, u32 value) {
     if (ProcessorLockedOut()) return;
     const State& d = Decoded();
     u8 duts = d.active;

@@ -93,6 +93,7 @@ private:
     struct State {
         u8 active = 0;    // socket control bits 12-15
         u8 reach = 0;     // active, CE low, a device attached
+        bool all_parts = false;  // every DUT reached, each a NandPart
         int read_dut = 0;  // socket control bits 8-9
         bool static_pins = false;
         bool cle = false, ale = false;  // the NAND control register's strobes
@@ -107,12 +108,16 @@ private:
     u32 BlockReg(int index) const;
     u16 Reg(Window w) const { return static_cast<u16>(m_stuck.Apply(WindowAddr(w), m_cmp[w - COMPARE_DATA])); }
     u32 WindowAddr(Window w) const { return m_base + static_cast<u32>(w) * WINDOW_SIZE; }
+    // The single and gang windows, out of line: the compare windows' accesses stay cheap.
+    [[gnu::noinline]] u32 ProcessorRead(Window w, u32 mask);
+    [[gnu::noinline]] void ProcessorWrite(Window w, u32 value);
     void WriteCycle(const State& d, u8 duts, u16 value);
     void Deliver(int dut, Cycle kind, u16 value);
     u16 DataOut(int dut);
     u8 ReadCycle(const State& d, u16 words[DUTS]);
     bool ProcessorLockedOut();
-    void Fault(const std::string& what) { m_faults.push_back(what); }
+    // Out of line: the string's construction would otherwise weigh on every cycle.
+    [[gnu::noinline, gnu::cold]] void Fault(const char* what) { m_faults.push_back(what); }
 
     FpgaRegisterFile& m_regs;
     NandPort* m_ports[DUTS] = {nullptr, nullptr, nullptr, nullptr};
