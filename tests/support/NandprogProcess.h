@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "sim/host/JobRunner.h"
+#include "support/ToolCommand.h"
 
 namespace nandprogtest {
 
@@ -29,15 +30,7 @@ struct Outcome {
     json doc;  // stdout as JSON, when it is
 };
 
-inline std::string Binary() {
-    const char* dir = std::getenv("NANDALG_BINARY_DIR");
-    std::string path = std::string(dir ? dir : ".") + "/nandprog";
-#if defined(__powerpc__)
-    return "qemu-ppc-static " + path;
-#else
-    return path;
-#endif
-}
+inline std::string Binary() { return testsupport::ToolCommand("nandprog"); }
 
 class TempDir {
 public:
