@@ -149,14 +149,19 @@ struct SwapCase {
     std::vector<u8> at512;
 };
 
-class ImxSwap : public ::testing::TestWithParam<SwapCase> {};
-
-TEST_P(ImxSwap, OnA16BitBus) {
+// This part's 2048 + 224 bytes as 1024 + 112 words of a 16-bit bus.
+SchemeGeometry SixteenBitPages() {
     SchemeGeometry g;
     g.main_words = 1024;
     g.spare_words = 112;
     g.bus_bits = 16;
-    SchemeJob job(g);
+    return g;
+}
+
+class ImxSwap : public ::testing::TestWithParam<SwapCase> {};
+
+TEST_P(ImxSwap, OnA16BitBus) {
+    SchemeJob job(SixteenBitPages());
     Configure(job, DefaultParts());
     job.host.SetOptionFlag(8, GetParam().option8);
     job.Build(kImx);
@@ -272,11 +277,7 @@ namespace {
 
 // A 16-bit page as handed out (bytes swapped) reads back through the swap of the decode.
 TEST(ImxTable, ASixteenBitTableReadsBack) {
-    SchemeGeometry g;
-    g.main_words = 1024;
-    g.spare_words = 112;
-    g.bus_bits = 16;
-    SchemeJob job(g);
+    SchemeJob job(SixteenBitPages());
     Configure(job, DefaultParts());
     job.Build(kImx);
     job.PowerUp(BadArray(2048, {{5}, {5, 9}, {5}, {5}}));
