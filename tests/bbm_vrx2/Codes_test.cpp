@@ -128,6 +128,34 @@ TEST(BcmSectorCode, CodesItCannotComputeAreRefused) {
     }
 }
 
+// The page entry point reads nine FFh constants, not the chunk's first nine spare bytes,
+// and writes only each chunk's last seven.
+TEST(BcmSectorCode, PageSparesTakeTheConstantsNotTheChunk) {
+    SchemeJob job(Part(2048, 1, 1));
+    auto& s = static_cast<BBMgr_VRXTable&>(job.Build(kBcm));
+    std::vector<u8> main(2048, 0x00), spare(224, 0x00);
+    main[512] = 0xFF;  // sector 1 differs
+    s.SetSpareAreaValues(main.data(), spare.data());
+    EXPECT_EQ(HexAt(spare, 0, 16), "00 00 00 00 00 00 00 00 00 09 2F 23 D9 17 CE F6");
+    EXPECT_EQ(HexAt(spare, 32, 16), "00 00 00 00 00 00 00 00 00 09 2F 23 D9 17 CE F6");
+    EXPECT_NE(HexAt(spare, 16 + 9, 7), "09 2F 23 D9 17 CE F6");
+    EXPECT_EQ(std::vector<u8>(spare.begin() + 64, spare.end()), std::vector<u8>(160, 0x00));
+}
+
+// The code covers main bytes 0 .. 511 only and lands in spare bytes 6 .. 8; nothing else of
+// the spare buffer changes.
+TEST(RostaneCode, SpareTakesTheCodeOfTheFirst512Bytes) {
+    SchemeJob job(Part(2048, 1, 1));
+    auto& s = static_cast<BBMgr_VRXTable&>(job.Build(kRostane));
+    std::vector<u8> main(2048, 0x00), spare(64, 0x5A);
+    main[0] = 0x01;
+    main[600] = 0x77;
+    main[2047] = 0x80;
+    s.SetSpareAreaValues(main.data(), spare.data());
+    EXPECT_EQ(HexAt(spare, 0, 12), "5A 5A 5A 5A 5A 5A AA AA AA 5A 5A 5A");
+    EXPECT_EQ(std::vector<u8>(spare.begin() + 9, spare.end()), std::vector<u8>(55, 0x5A));
+}
+
 TEST(RostaneCode, CalculateEccVectors) {
     const std::pair<std::vector<u8>, const char*> cases[] = {
         {Sector(0x00), "FF FF FF"},
