@@ -50,7 +50,7 @@ public:
         const char* class_name;        // debug-console lines
         bbm::SchemeFileNameText file;  // error source
         u32 uba_start;                 // user area
-        u32 uba_num;
+        u32 uba_num;                   // (these four and prog_extra: kGeometryFixed only)
         u32 rba_start;                 // reserved area: rba_start .. N - 1
         u32 bbt_block;                 // logical table blocks
         u32 bbt_dup_block;             // (kTableWindow only)
