@@ -222,12 +222,19 @@ TEST(Rostane, SmallSpareAreasTakeWhatFits) {
 }
 
 TEST(Rostane, InitializeRefusesBeforeItAllocates) {
-    SchemeJob job(Part(2048, 2049, 1));
-    auto e = ExpectHostError([&] { job.Build(kRostane); });
-    EXPECT_EQ(e.code, 553u);
-    EXPECT_EQ(e.text, "Image blks exceed device blks");
-    EXPECT_EQ(e.file, "..\\BBMgr_RostaneTelecom");
-    EXPECT_TRUE(job.host.CallsOf("MemAlloc").empty());
+    const std::tuple<u32, u32, const char*> cases[] = {
+        {2048, 2049, "Image blks exceed device blks"},
+        {1, 1, "RBA area exceeds device size."},  // no room for the two table blocks
+    };
+    for (const auto& [dev, img, text] : cases) {
+        SCOPED_TRACE(text);
+        SchemeJob job(Part(dev, img, 1));
+        auto e = ExpectHostError([&] { job.Build(kRostane); });
+        EXPECT_EQ(e.code, 553u);
+        EXPECT_EQ(e.text, text);
+        EXPECT_EQ(e.file, "..\\BBMgr_RostaneTelecom");
+        EXPECT_TRUE(job.host.CallsOf("MemAlloc").empty());
+    }
 }
 
 // The base PageDataGet runs for the table blocks too: the image must cover all 2048 blocks.
