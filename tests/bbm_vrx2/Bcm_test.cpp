@@ -80,6 +80,10 @@ TEST(Bcm, TheTableBlocksListEntryGetsARealReplacement) {
     const BadBlockMgr::BadBlkTable& e = job.Scheme().m_bad_list[2][0];
     EXPECT_EQ(e.block, 1952u);
     EXPECT_EQ(e.replacement, 2047u);
+    // The copy's block takes the table block's place; logical 1953 keeps its own block.
+    EXPECT_EQ(job.Translate(1952)[2], 1953u);
+    EXPECT_EQ(job.Translate(1953)[2], 1953u);
+    EXPECT_EQ(job.Translate(2047)[2], 2047u);
 }
 
 // Four sockets with different bad blocks: whole table pages, image pages and replaced data.
