@@ -13,6 +13,7 @@
 #include "bbm/codes/Bch4Gf14.h"
 #include "bbm/codes/Bch4Gf13.h"
 #include "bbm/codes/Bch8Gf13.h"
+#include "bbm/codes/BchGf13Remainder.h"
 #include "bbm/codes/BootAreaCodes.h"
 #include "bbm/codes/BootRomBch.h"
 #include "bbm/codes/Checksums.h"
@@ -136,6 +137,8 @@ const Code kCodes[] = {
      }},
     {"bch12gf13", BCH12::kMessageBytes, BCH12::kParityBytes, BCH12::Encode},
     {"hamming3bw", 512, 3, [](const u8* m, u8* c) { codes::Hamming3ByteWordCode(m, c, 2); }},
+    // The sector and nine FFh; four zero bits follow inside k.
+    {"bch4gf13r", 521, 7, [](const u8* m, u8* c) { BchGf13Remainder(m, c, 4224, 4172, 4, 521, 7); }},
 };
 
 const Code* Find(const char* name) {
