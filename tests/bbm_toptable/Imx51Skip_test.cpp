@@ -37,56 +37,56 @@ std::vector<u8> TablePage(const SchemeGeometry& g, bool main, const std::map<u32
 }
 
 TEST(Imx51Skip, AllGoodTablePagesCarryThePartsCodesOnBothSpareSizes) {
-    for (u32 spare : {64u, 224u}) {
-        SCOPED_TRACE(spare);
-        const SchemeGeometry g = Small(spare);
-        SchemeJob job(g);
-        Smp(job, {});
-        job.Build(kImx51);
-        job.PowerUp(BadArray(64, {}));
-        const HandedPage mirror = PageOf(job, 62, 0), main = PageOf(job, 63, 0);
-        EXPECT_EQ(mirror.mode, BadBlockMgr::DATA_MODE_SET);
-        const std::vector<u8> want_mirror =
-            Page(g, {{512, kMirrorHead}, {520, {0x25, 0x50, 0x13, 0xAD, 0x3D, 0x2D, 0xFF, 0x4F}}});
-        const std::vector<u8> want_main =
-            Page(g, {{512, kMainHead}, {520, {0x53, 0x63, 0xF5, 0x8A, 0xC1, 0x18, 0xFF, 0x8F}}});
-        for (int s = 0; s < 4; ++s) {
-            EXPECT_EQ(mirror.socket[s], want_mirror) << s;
-            EXPECT_EQ(main.socket[s], want_main) << s;
-        }
-        // Other pages of the table blocks are image pages.
-        const HandedPage other = PageOf(job, 63, 1);
-        EXPECT_EQ(other.mode, BadBlockMgr::DATA_MODE_GANG);
-        EXPECT_EQ(other.socket[0], other.image);
-    }
+    OnBothSpareSizes(
+        [](u32 spare) { return Small(spare); },
+        [](SchemeJob& job) {
+            Smp(job, {});
+            job.Build(kImx51);
+        },
+        BadArray(64, {}), [](SchemeJob& job, const SchemeGeometry& g) {
+            const HandedPage mirror = PageOf(job, 62, 0), main = PageOf(job, 63, 0);
+            EXPECT_EQ(mirror.mode, BadBlockMgr::DATA_MODE_SET);
+            const std::vector<u8> want_mirror =
+                Page(g, {{512, kMirrorHead}, {520, {0x25, 0x50, 0x13, 0xAD, 0x3D, 0x2D, 0xFF, 0x4F}}});
+            const std::vector<u8> want_main =
+                Page(g, {{512, kMainHead}, {520, {0x53, 0x63, 0xF5, 0x8A, 0xC1, 0x18, 0xFF, 0x8F}}});
+            for (int s = 0; s < 4; ++s) {
+                EXPECT_EQ(mirror.socket[s], want_mirror) << s;
+                EXPECT_EQ(main.socket[s], want_main) << s;
+            }
+            // Other pages of the table blocks are image pages.
+            const HandedPage other = PageOf(job, 63, 1);
+            EXPECT_EQ(other.mode, BadBlockMgr::DATA_MODE_GANG);
+            EXPECT_EQ(other.socket[0], other.image);
+        });
 }
 
 // DUT 0: blocks 4-7; DUT 1: 63; DUT 2: 62; DUT 3: 9, 61 and 63. Main on the highest good
 // block, the mirror on the next good one below.
 TEST(Imx51Skip, FourSocketsGetTheirOwnTablesOnTheirTopGoodBlocks) {
-    for (u32 spare : {64u, 224u}) {
-        SCOPED_TRACE(spare);
-        const SchemeGeometry g = Small(spare);
-        SchemeJob job(g);
-        Smp(job, {Blocks(0, 31, 20)});
-        job.Build(kImx51);
-        job.PowerUp(BadArray(64, {{4, 5, 6, 7}, {63}, {62}, {9, 61, 63}}));
-        EXPECT_EQ(job.Translate(63), (std::vector<u32>{63, 62, 63, 62}));
-        EXPECT_EQ(job.Translate(62), (std::vector<u32>{62, 61, 61, 60}));
-        EXPECT_EQ(job.Translate(4), (std::vector<u32>{8, 4, 4, 4}));
-        EXPECT_EQ(job.Translate(9), (std::vector<u32>{13, 9, 9, 10}));
-        EXPECT_EQ(job.Program(), 0);
-        const std::map<u32, u8> bitmaps[4] = {{{1, 0x00}}, {{15, 0x3F}}, {{15, 0xCF}}, {{2, 0xF3}, {15, 0x33}}};
-        const u32 main_blk[4] = {63, 62, 63, 62}, mirror_blk[4] = {62, 61, 61, 60};
-        for (int s = 0; s < 4; ++s) {
-            EXPECT_EQ(job.Device(s).Page(main_blk[s], 0), TablePage(g, true, bitmaps[s])) << s;
-            EXPECT_EQ(job.Device(s).Page(mirror_blk[s], 0), TablePage(g, false, bitmaps[s])) << s;
-            EXPECT_EQ(job.Device(s).Page(main_blk[s], 2), job.ImagePage(63, 2)) << s;
-        }
-        EXPECT_EQ(job.Device(0).Page(8, 0), job.ImagePage(4, 0));
-        EXPECT_TRUE(job.Verify().empty());
-        EXPECT_TRUE(Failures(job).empty());
-    }
+    OnBothSpareSizes(
+        [](u32 spare) { return Small(spare); },
+        [](SchemeJob& job) {
+            Smp(job, {Blocks(0, 31, 20)});
+            job.Build(kImx51);
+        },
+        BadArray(64, {{4, 5, 6, 7}, {63}, {62}, {9, 61, 63}}), [](SchemeJob& job, const SchemeGeometry& g) {
+            EXPECT_EQ(job.Translate(63), (std::vector<u32>{63, 62, 63, 62}));
+            EXPECT_EQ(job.Translate(62), (std::vector<u32>{62, 61, 61, 60}));
+            EXPECT_EQ(job.Translate(4), (std::vector<u32>{8, 4, 4, 4}));
+            EXPECT_EQ(job.Translate(9), (std::vector<u32>{13, 9, 9, 10}));
+            EXPECT_EQ(job.Program(), 0);
+            const std::map<u32, u8> bitmaps[4] = {{{1, 0x00}}, {{15, 0x3F}}, {{15, 0xCF}}, {{2, 0xF3}, {15, 0x33}}};
+            const u32 main_blk[4] = {63, 62, 63, 62}, mirror_blk[4] = {62, 61, 61, 60};
+            for (int s = 0; s < 4; ++s) {
+                EXPECT_EQ(job.Device(s).Page(main_blk[s], 0), TablePage(g, true, bitmaps[s])) << s;
+                EXPECT_EQ(job.Device(s).Page(mirror_blk[s], 0), TablePage(g, false, bitmaps[s])) << s;
+                EXPECT_EQ(job.Device(s).Page(main_blk[s], 2), job.ImagePage(63, 2)) << s;
+            }
+            EXPECT_EQ(job.Device(0).Page(8, 0), job.ImagePage(4, 0));
+            EXPECT_TRUE(job.Verify().empty());
+            EXPECT_TRUE(Failures(job).empty());
+        });
 }
 
 TEST(Imx51Skip, BlocksFourToSevenBadOnSocketZeroClearByteOneOfItsTablesOnly) {
@@ -160,24 +160,15 @@ TEST(Imx51Skip, BadBlockMarkerOffsetBecomesTheMarkOffsetAndNothingIsReadBack) {
 // Seven bad blocks below the tables of DUT 2 push image block 55 (the last of 56) onto
 // its mirror block 62; six leave it on 61.
 TEST(Imx51Skip, ASocketWhoseImageReachesATableBlockFails) {
-    for (bool stop : {false, true}) {
-        SCOPED_TRACE(stop);
-        SchemeJob job(Small());
-        Smp(job, {Blocks(0, 55, 56)});
-        job.Build(kImx51);
-        job.host.ClearCalls();
-        if (stop) {
-            job.host.AnswerMisCompares({0});
-            auto e = ExpectHostError([&] { job.PowerUp(BadArray(64, {{1, 2, 3, 4, 5, 6}, {}, {1, 2, 3, 4, 5, 6, 7}})); });
-            EXPECT_EQ(e.text, "unexpected number or position of bad blocks see eventlog");
-        } else {
-            job.PowerUp(BadArray(64, {{1, 2, 3, 4, 5, 6}, {}, {1, 2, 3, 4, 5, 6, 7}}));
-            EXPECT_EQ(job.Translate(55), (std::vector<u32>{61, 55, 62, 55}));
-        }
-        EXPECT_EQ(Lines(job, "falls on"),
-                  std::vector<std::string>{"Image block 55 falls on BB-table block 62 on SKT 2 \n"});
-        EXPECT_EQ(Failures(job), std::vector<std::string>{"6 4 0 value 1"});
-    }
+    ExpectFailedSockets(
+        Small(),
+        [](SchemeJob& job) {
+            Smp(job, {Blocks(0, 55, 56)});
+            job.Build(kImx51);
+        },
+        BadArray(64, {{1, 2, 3, 4, 5, 6}, {}, {1, 2, 3, 4, 5, 6, 7}}), "falls on",
+        {"Image block 55 falls on BB-table block 62 on SKT 2 \n"}, {"6 4 0 value 1"},
+        [](SchemeJob& job) { EXPECT_EQ(job.Translate(55), (std::vector<u32>{61, 55, 62, 55})); });
 }
 
 TEST(Imx51Skip, ADeselectedBlockOnATableBlockIsNoClash) {

@@ -51,74 +51,65 @@ std::vector<u8> BitmapPage(const SchemeGeometry& g, const std::map<u32, u8>& bit
 
 void TableScan(SchemeJob& job) { job.host.SetValue("bad block detection", 2); }
 
-TEST(StSkip, AnAllGoodSocketsBitmapPageCarriesTheErasedCodesOnBothSpareSizes) {
-    for (u32 spare : {64u, 224u}) {
-        SCOPED_TRACE(spare);
-        const SchemeGeometry g = Small(spare);
-        SchemeJob job(g);
-        TableScan(job);
-        job.Build(kSt);
-        job.PowerUp(BadArray(64, {}));
-        const std::vector<u8> want = Page(g, {{1024, ErasedCode()}, {2080, ErasedCode()}});
-        for (u32 blk : {56u, 57u}) {
-            const HandedPage p = PageOf(job, blk, 0);
-            EXPECT_EQ(p.mode, BadBlockMgr::DATA_MODE_SET);
-            for (int s = 0; s < 4; ++s) EXPECT_EQ(p.socket[s], want) << blk << " " << s;
-        }
-    }
-}
-
-TEST(StSkip, SignaturePagesGoToTheLastPageAndTheMiddlePagesGetNothing) {
-    for (u32 spare : {64u, 224u}) {
-        SCOPED_TRACE(spare);
-        const SchemeGeometry g = Small(spare);
-        SchemeJob job(g);
-        TableScan(job);
-        job.Build(kSt);
-        job.PowerUp(BadArray(64, {}));
-        const HandedPage main = PageOf(job, 57, 3), mirror = PageOf(job, 56, 3);
-        for (int s = 0; s < 4; ++s) {
-            EXPECT_EQ(main.socket[s], SignaturePage(g, true)) << s;
-            EXPECT_EQ(mirror.socket[s], SignaturePage(g, false)) << s;
-        }
-        for (u32 page : {1u, 2u}) {
-            const HandedPage p = PageOf(job, 57, page);
-            EXPECT_EQ(p.mode, BadBlockMgr::DATA_MODE_GANG);
-            EXPECT_TRUE(p.socket[0].empty());
-        }
-        EXPECT_EQ(PageOf(job, 55, 0).socket[0], PageOf(job, 55, 0).image);
-    }
+// Bitmap pages in page 0 of both table blocks, the signature pages in their last page,
+// nothing in the pages between.
+TEST(StSkip, AllGoodSocketsPagesOnBothSpareSizes) {
+    OnBothSpareSizes(
+        [](u32 spare) { return Small(spare); },
+        [](SchemeJob& job) {
+            TableScan(job);
+            job.Build(kSt);
+        },
+        BadArray(64, {}), [](SchemeJob& job, const SchemeGeometry& g) {
+            const std::vector<u8> bitmap = Page(g, {{1024, ErasedCode()}, {2080, ErasedCode()}});
+            const HandedPage main = PageOf(job, 57, 3), mirror = PageOf(job, 56, 3);
+            for (u32 blk : {56u, 57u}) {
+                const HandedPage p = PageOf(job, blk, 0);
+                EXPECT_EQ(p.mode, BadBlockMgr::DATA_MODE_SET);
+                for (int s = 0; s < 4; ++s) EXPECT_EQ(p.socket[s], bitmap) << blk << " " << s;
+            }
+            for (int s = 0; s < 4; ++s) {
+                EXPECT_EQ(main.socket[s], SignaturePage(g, true)) << s;
+                EXPECT_EQ(mirror.socket[s], SignaturePage(g, false)) << s;
+            }
+            for (u32 page : {1u, 2u}) {
+                const HandedPage p = PageOf(job, 57, page);
+                EXPECT_EQ(p.mode, BadBlockMgr::DATA_MODE_GANG);
+                EXPECT_TRUE(p.socket[0].empty());
+            }
+            EXPECT_EQ(PageOf(job, 55, 0).socket[0], PageOf(job, 55, 0).image);
+        });
 }
 
 // DUT 0: 4 and 5 (F0h); DUT 1: 63; DUT 2: 10 and 62; DUT 3: 61 and 63.
 TEST(StSkip, FourSocketsGetTheirOwnPagesOnTheirTwoHighestGoodBlocks) {
-    for (u32 spare : {64u, 224u}) {
-        SCOPED_TRACE(spare);
-        const SchemeGeometry g = Small(spare);
-        SchemeJob job(g);
-        TableScan(job);
-        job.Build(kSt);
-        job.PowerUp(BadArray(64, {{4, 5}, {63}, {10, 62}, {61, 63}}));
-        EXPECT_EQ(job.Translate(57), (std::vector<u32>{63, 62, 63, 62}));
-        EXPECT_EQ(job.Translate(56), (std::vector<u32>{62, 61, 61, 60}));
-        EXPECT_EQ(job.Translate(10), (std::vector<u32>{12, 10, 11, 10}));
-        EXPECT_EQ(job.Program(), 0);
-        const std::map<u32, u8> bitmaps[4] = {{{1, 0xF0}}, {{15, 0x3F}}, {{2, 0xCF}, {15, 0xCF}}, {{15, 0x33}}};
-        const u32 main_blk[4] = {63, 62, 63, 62}, mirror_blk[4] = {62, 61, 61, 60};
-        for (int s = 0; s < 4; ++s) {
-            SCOPED_TRACE(s);
-            const std::vector<u8> bitmap = BitmapPage(g, bitmaps[s]);
-            EXPECT_EQ(job.Device(s).Page(main_blk[s], 0), bitmap);
-            EXPECT_EQ(job.Device(s).Page(mirror_blk[s], 0), bitmap);
-            EXPECT_EQ(job.Device(s).Page(main_blk[s], 3), SignaturePage(g, true));
-            EXPECT_EQ(job.Device(s).Page(mirror_blk[s], 3), SignaturePage(g, false));
-            EXPECT_FALSE(job.Device(s).Written(main_blk[s], 1));
-            EXPECT_FALSE(job.Device(s).Written(mirror_blk[s], 2));
-        }
-        EXPECT_EQ(job.Device(2).Page(11, 0), job.ImagePage(10, 0));
-        EXPECT_TRUE(job.Verify().empty());
-        EXPECT_TRUE(Failures(job).empty());
-    }
+    OnBothSpareSizes(
+        [](u32 spare) { return Small(spare); },
+        [](SchemeJob& job) {
+            TableScan(job);
+            job.Build(kSt);
+        },
+        BadArray(64, {{4, 5}, {63}, {10, 62}, {61, 63}}), [](SchemeJob& job, const SchemeGeometry& g) {
+            EXPECT_EQ(job.Translate(57), (std::vector<u32>{63, 62, 63, 62}));
+            EXPECT_EQ(job.Translate(56), (std::vector<u32>{62, 61, 61, 60}));
+            EXPECT_EQ(job.Translate(10), (std::vector<u32>{12, 10, 11, 10}));
+            EXPECT_EQ(job.Program(), 0);
+            const std::map<u32, u8> bitmaps[4] = {{{1, 0xF0}}, {{15, 0x3F}}, {{2, 0xCF}, {15, 0xCF}}, {{15, 0x33}}};
+            const u32 main_blk[4] = {63, 62, 63, 62}, mirror_blk[4] = {62, 61, 61, 60};
+            for (int s = 0; s < 4; ++s) {
+                SCOPED_TRACE(s);
+                const std::vector<u8> bitmap = BitmapPage(g, bitmaps[s]);
+                EXPECT_EQ(job.Device(s).Page(main_blk[s], 0), bitmap);
+                EXPECT_EQ(job.Device(s).Page(mirror_blk[s], 0), bitmap);
+                EXPECT_EQ(job.Device(s).Page(main_blk[s], 3), SignaturePage(g, true));
+                EXPECT_EQ(job.Device(s).Page(mirror_blk[s], 3), SignaturePage(g, false));
+                EXPECT_FALSE(job.Device(s).Written(main_blk[s], 1));
+                EXPECT_FALSE(job.Device(s).Written(mirror_blk[s], 2));
+            }
+            EXPECT_EQ(job.Device(2).Page(11, 0), job.ImagePage(10, 0));
+            EXPECT_TRUE(job.Verify().empty());
+            EXPECT_TRUE(Failures(job).empty());
+        });
 }
 
 TEST(StSkip, TableBlocksCountsAndThePreProgramBlockOfA1024BlockDevice) {
@@ -154,49 +145,29 @@ TEST(StSkip, ASmallImageBoundsTheProgrammedBlocks) {
 }
 
 TEST(StSkip, ThreeBadBlocksAmongTheLastFourFailTheSocket) {
-    for (bool stop : {false, true}) {
-        SCOPED_TRACE(stop);
-        SchemeGeometry g = Small(64, 1024);
-        g.blk_bad_max = 20;
-        SchemeJob job(g);
-        TableScan(job);
-        job.Build(kSt);
-        job.host.ClearCalls();
-        const auto bad = BadArray(1024, {{1020, 1023}, {1020, 1021, 1023}, {1021, 1022}});
-        if (stop) {
-            job.host.AnswerMisCompares({0});
-            auto e = ExpectHostError([&] { job.PowerUp(bad); });
-            EXPECT_EQ(e.text, "unexpected number or position of bad blocks see eventlog");
-        } else {
-            job.PowerUp(bad);
-        }
-        EXPECT_EQ(Lines(job, "Can't find"),
-                  std::vector<std::string>{"Can't find the block for bad block table in the last 4 blocks on SKT 3. \n"});
-        EXPECT_EQ(Failures(job), std::vector<std::string>{"6 2 0 value 1"});
-    }
+    SchemeGeometry g = Small(64, 1024);
+    g.blk_bad_max = 20;
+    ExpectFailedSockets(
+        g,
+        [](SchemeJob& job) {
+            TableScan(job);
+            job.Build(kSt);
+        },
+        BadArray(1024, {{1020, 1023}, {1020, 1021, 1023}, {1021, 1022}}), "Can't find",
+        {"Can't find the block for bad block table in the last 4 blocks on SKT 3. \n"}, {"6 2 0 value 1"});
 }
 
 // Seven bad blocks below the tables push image block 55 onto the mirror block 62.
 TEST(StSkip, ASocketWhoseImageReachesATableBlockFails) {
-    for (bool stop : {false, true}) {
-        SCOPED_TRACE(stop);
-        SchemeJob job(Small());
-        TableScan(job);
-        job.Build(kSt);
-        job.host.ClearCalls();
-        const auto bad = BadArray(64, {{}, {1, 2, 3, 4, 5, 6, 7}, {1, 2, 3, 4, 5, 6}});
-        if (stop) {
-            job.host.AnswerMisCompares({0});
-            auto e = ExpectHostError([&] { job.PowerUp(bad); });
-            EXPECT_EQ(e.text, "unexpected number or position of bad blocks see eventlog");
-        } else {
-            job.PowerUp(bad);
-            EXPECT_EQ(job.Translate(55), (std::vector<u32>{55, 62, 61, 55}));
-        }
-        EXPECT_EQ(Lines(job, "falls on"),
-                  std::vector<std::string>{"Image block 55 falls on BB-table block 62 on SKT 3 \n"});
-        EXPECT_EQ(Failures(job), std::vector<std::string>{"6 2 0 value 1"});
-    }
+    ExpectFailedSockets(
+        Small(),
+        [](SchemeJob& job) {
+            TableScan(job);
+            job.Build(kSt);
+        },
+        BadArray(64, {{}, {1, 2, 3, 4, 5, 6, 7}, {1, 2, 3, 4, 5, 6}}), "falls on",
+        {"Image block 55 falls on BB-table block 62 on SKT 3 \n"}, {"6 2 0 value 1"},
+        [](SchemeJob& job) { EXPECT_EQ(job.Translate(55), (std::vector<u32>{55, 62, 61, 55})); });
 }
 
 // The devices of a job on four sockets with different bad blocks.

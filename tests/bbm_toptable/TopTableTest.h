@@ -1,6 +1,7 @@
 // Shared pieces of the tests of the skip and partition schemes with two-bit tables near the
 // device top: ids, small geometries, expected pages written out by hand.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,5 +33,46 @@ inline std::vector<u8> Page(const SchemeGeometry& g, const std::map<u32, std::ve
 inline std::vector<u8> Repeat(u32 n, u8 v) { return std::vector<u8>(n, v); }
 
 inline std::vector<std::string> Lines(const SchemeJob& job, const std::string& needle) { return LogWith(job, needle); }
+
+// For 2048 + 64 and 2048 + 224-byte pages: a job of geometry(spare) that build sets up,
+// powered up with bad, then check.
+inline void OnBothSpareSizes(const std::function<SchemeGeometry(u32)>& geometry,
+                             const std::function<void(SchemeJob&)>& build, const std::vector<u8>& bad,
+                             const std::function<void(SchemeJob&, const SchemeGeometry&)>& check) {
+    for (u32 spare : {64u, 224u}) {
+        SCOPED_TRACE(spare);
+        const SchemeGeometry g = geometry(spare);
+        SchemeJob job(g);
+        build(job);
+        job.PowerUp(bad);
+        check(job, g);
+    }
+}
+
+// A power-up that fails sockets, run twice on a job that build sets up: once with the host
+// going on (then goOn looks at the job), once with it answering stop, which ends the
+// power-up with the algorithm's error. Both times the lines with needle and the failures
+// are the given ones.
+inline void ExpectFailedSockets(const SchemeGeometry& g, const std::function<void(SchemeJob&)>& build,
+                                const std::vector<u8>& bad, const std::string& needle,
+                                const std::vector<std::string>& lines, const std::vector<std::string>& failures,
+                                const std::function<void(SchemeJob&)>& goOn = nullptr) {
+    for (bool stop : {false, true}) {
+        SCOPED_TRACE(stop);
+        SchemeJob job(g);
+        build(job);
+        job.host.ClearCalls();
+        if (stop) {
+            job.host.AnswerMisCompares({0});
+            auto e = testsupport::ExpectHostError([&] { job.PowerUp(bad); });
+            EXPECT_EQ(e.text, "unexpected number or position of bad blocks see eventlog");
+        } else {
+            job.PowerUp(bad);
+            if (goOn) goOn(job);
+        }
+        EXPECT_EQ(Lines(job, needle), lines);
+        EXPECT_EQ(Failures(job), failures);
+    }
+}
 
 }  // namespace toptable

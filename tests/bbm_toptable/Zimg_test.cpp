@@ -52,54 +52,54 @@ std::vector<u8> TablePage(const SchemeGeometry& g, bool main, const std::map<u32
 }
 
 TEST(Zimg, AnAllGoodTablePageOnBothSpareSizes) {
-    for (u32 spare : {64u, 224u}) {
-        SCOPED_TRACE(spare);
-        const SchemeGeometry g = ZimgGeometry(spare);
-        SchemeJob job(g);
-        Configure(job);
-        job.Build(kZimg);
-        job.PowerUp(BadArray(64, {}));
-        const u32 part = spare / 4;
-        std::map<u32, std::vector<u8>> at;
-        for (u32 k = 0; k < 4; ++k) at[2048 + part * k] = {0x00, 0x00, 0x00, 0x41, 0x46, 0x4D, 0x00};
-        at[2056] = {0x42, 0x62, 0x74, 0x30, 0x01};
-        const std::vector<u8> want_main = Page(g, at);
-        at[2056] = {0x31, 0x74, 0x62, 0x42, 0x01};
-        const std::vector<u8> want_mirror = Page(g, at);
-        const HandedPage main = PageOf(job, 63, 0), mirror = PageOf(job, 62, 0);
-        EXPECT_EQ(main.mode, BadBlockMgr::DATA_MODE_SET);
-        for (int s = 0; s < 4; ++s) {
-            EXPECT_EQ(main.socket[s], want_main) << s;
-            EXPECT_EQ(mirror.socket[s], want_mirror) << s;
-        }
-        EXPECT_EQ(PageOf(job, 63, 1).socket[0], PageOf(job, 63, 1).image);
-    }
+    OnBothSpareSizes(
+        ZimgGeometry,
+        [](SchemeJob& job) {
+            Configure(job);
+            job.Build(kZimg);
+        },
+        BadArray(64, {}), [](SchemeJob& job, const SchemeGeometry& g) {
+            const u32 part = g.spare_words / 4;
+            std::map<u32, std::vector<u8>> at;
+            for (u32 k = 0; k < 4; ++k) at[2048 + part * k] = {0x00, 0x00, 0x00, 0x41, 0x46, 0x4D, 0x00};
+            at[2056] = {0x42, 0x62, 0x74, 0x30, 0x01};
+            const std::vector<u8> want_main = Page(g, at);
+            at[2056] = {0x31, 0x74, 0x62, 0x42, 0x01};
+            const std::vector<u8> want_mirror = Page(g, at);
+            const HandedPage main = PageOf(job, 63, 0), mirror = PageOf(job, 62, 0);
+            EXPECT_EQ(main.mode, BadBlockMgr::DATA_MODE_SET);
+            for (int s = 0; s < 4; ++s) {
+                EXPECT_EQ(main.socket[s], want_main) << s;
+                EXPECT_EQ(mirror.socket[s], want_mirror) << s;
+            }
+            EXPECT_EQ(PageOf(job, 63, 1).socket[0], PageOf(job, 63, 1).image);
+        });
 }
 
 // DUT 1: the last block; DUT 2: 5 and 62; DUT 3: 20, 61 and 63.
 TEST(Zimg, FourSocketsGetTheirTablesOnTheirTopGoodBlocks) {
-    for (u32 spare : {64u, 224u}) {
-        SCOPED_TRACE(spare);
-        const SchemeGeometry g = ZimgGeometry(spare);
-        SchemeJob job(g);
-        Configure(job);
-        job.Build(kZimg);
-        job.PowerUp(BadArray(64, {{}, {63}, {5, 62}, {20, 61, 63}}));
-        EXPECT_EQ(job.Translate(63), (std::vector<u32>{63, 62, 63, 62}));
-        EXPECT_EQ(job.Translate(62), (std::vector<u32>{62, 61, 61, 60}));
-        EXPECT_EQ(job.Translate(5), (std::vector<u32>{5, 5, 6, 5}));
-        EXPECT_EQ(job.Program(), 0);
-        const std::map<u32, u8> bitmaps[4] = {{}, {{15, 0x3F}}, {{1, 0xF3}, {15, 0xCF}}, {{5, 0xFC}, {15, 0x33}}};
-        const u32 main_blk[4] = {63, 62, 63, 62}, mirror_blk[4] = {62, 61, 61, 60};
-        for (int s = 0; s < 4; ++s) {
-            SCOPED_TRACE(s);
-            EXPECT_EQ(job.Device(s).Page(main_blk[s], 0), TablePage(g, true, bitmaps[s]));
-            EXPECT_EQ(job.Device(s).Page(mirror_blk[s], 0), TablePage(g, false, bitmaps[s]));
-        }
-        EXPECT_EQ(job.Device(2).Page(6, 3), job.ImagePage(5, 3));
-        EXPECT_TRUE(job.Verify().empty());
-        EXPECT_TRUE(Failures(job).empty());
-    }
+    OnBothSpareSizes(
+        ZimgGeometry,
+        [](SchemeJob& job) {
+            Configure(job);
+            job.Build(kZimg);
+        },
+        BadArray(64, {{}, {63}, {5, 62}, {20, 61, 63}}), [](SchemeJob& job, const SchemeGeometry& g) {
+            EXPECT_EQ(job.Translate(63), (std::vector<u32>{63, 62, 63, 62}));
+            EXPECT_EQ(job.Translate(62), (std::vector<u32>{62, 61, 61, 60}));
+            EXPECT_EQ(job.Translate(5), (std::vector<u32>{5, 5, 6, 5}));
+            EXPECT_EQ(job.Program(), 0);
+            const std::map<u32, u8> bitmaps[4] = {{}, {{15, 0x3F}}, {{1, 0xF3}, {15, 0xCF}}, {{5, 0xFC}, {15, 0x33}}};
+            const u32 main_blk[4] = {63, 62, 63, 62}, mirror_blk[4] = {62, 61, 61, 60};
+            for (int s = 0; s < 4; ++s) {
+                SCOPED_TRACE(s);
+                EXPECT_EQ(job.Device(s).Page(main_blk[s], 0), TablePage(g, true, bitmaps[s]));
+                EXPECT_EQ(job.Device(s).Page(mirror_blk[s], 0), TablePage(g, false, bitmaps[s]));
+            }
+            EXPECT_EQ(job.Device(2).Page(6, 3), job.ImagePage(5, 3));
+            EXPECT_TRUE(job.Verify().empty());
+            EXPECT_TRUE(Failures(job).empty());
+        });
 }
 
 TEST(Zimg, SelectsTheGapsTheTableBlocksAndTheHeadBlocks) {
@@ -177,32 +177,32 @@ TEST(Zimg, HeadsCarryTheVersionAndTheCrcOfThePart) {
 
 // DUT 1: 14 inside KFS0's listed blocks; DUT 2: 31 inside KFS1's own blocks.
 TEST(Zimg, HeadsListWhereTheFollowingBlocksWentOnEachSocket) {
-    for (u32 spare : {64u, 224u}) {
-        SCOPED_TRACE(spare);
-        const SchemeGeometry g = ZimgGeometry(spare);
-        SchemeJob job(g);
-        Configure(job);
-        job.host.SetValue("ZIMG: SwVersion", 7);
-        job.host.SetValue("ZIMG: TotalBlocks", 4);
-        job.Build(kZimg);
-        job.PowerUp(BadArray(64, {{}, {14}, {31}, {}}));
-        const std::vector<u32> kfs0[4] = {{3, 4, 5, 6}, {3, 5, 6, 7}, {3, 4, 5, 6}, {3, 4, 5, 6}};
-        const std::vector<u32> kfs1[4] = {{3, 4, 5, 6}, {3, 4, 5, 6}, {4, 5, 6, 7}, {3, 4, 5, 6}};
-        EXPECT_EQ(job.Program(), 0);
-        for (int s = 0; s < 4; ++s) {
-            SCOPED_TRACE(s);
-            const std::vector<u8> h0 = Head(7, kfs0[s]), h1 = Head(7, kfs1[s]);
-            const std::vector<u32> at0 = job.Translate(10), at1 = job.Translate(31);
-            std::vector<u8> values = {7, 0, 0, 0};
-            for (u32 v : kfs1[s]) values.insert(values.end(), {static_cast<u8>(v), 0, 0, 0});
-            EXPECT_EQ(Bytes(job.Device(s).Page(at1[static_cast<size_t>(s)], 0), 0, 20), values);
-            for (u32 p : {0u, 1u, 63u}) {
-                EXPECT_EQ(job.Device(s).Page(at0[static_cast<size_t>(s)], p), HeadPage(g, h0, p)) << p;
-                EXPECT_EQ(job.Device(s).Page(at1[static_cast<size_t>(s)], p), HeadPage(g, h1, p)) << p;
+    OnBothSpareSizes(
+        ZimgGeometry,
+        [](SchemeJob& job) {
+            Configure(job);
+            job.host.SetValue("ZIMG: SwVersion", 7);
+            job.host.SetValue("ZIMG: TotalBlocks", 4);
+            job.Build(kZimg);
+        },
+        BadArray(64, {{}, {14}, {31}, {}}), [](SchemeJob& job, const SchemeGeometry& g) {
+            const std::vector<u32> kfs0[4] = {{3, 4, 5, 6}, {3, 5, 6, 7}, {3, 4, 5, 6}, {3, 4, 5, 6}};
+            const std::vector<u32> kfs1[4] = {{3, 4, 5, 6}, {3, 4, 5, 6}, {4, 5, 6, 7}, {3, 4, 5, 6}};
+            EXPECT_EQ(job.Program(), 0);
+            for (int s = 0; s < 4; ++s) {
+                SCOPED_TRACE(s);
+                const std::vector<u8> h0 = Head(7, kfs0[s]), h1 = Head(7, kfs1[s]);
+                const std::vector<u32> at0 = job.Translate(10), at1 = job.Translate(31);
+                std::vector<u8> values = {7, 0, 0, 0};
+                for (u32 v : kfs1[s]) values.insert(values.end(), {static_cast<u8>(v), 0, 0, 0});
+                EXPECT_EQ(Bytes(job.Device(s).Page(at1[static_cast<size_t>(s)], 0), 0, 20), values);
+                for (u32 p : {0u, 1u, 63u}) {
+                    EXPECT_EQ(job.Device(s).Page(at0[static_cast<size_t>(s)], p), HeadPage(g, h0, p)) << p;
+                    EXPECT_EQ(job.Device(s).Page(at1[static_cast<size_t>(s)], p), HeadPage(g, h1, p)) << p;
+                }
             }
-        }
-        EXPECT_TRUE(job.Verify().empty());
-    }
+            EXPECT_TRUE(job.Verify().empty());
+        });
 }
 
 TEST(Zimg, TheLastFourBadMoveTheTablesBelowAndFailTheDut) {
@@ -231,25 +231,15 @@ TEST(Zimg, APartitionShortOfBlocksFailsTheSocketByItsIndexFromZero) {
 
 // A partition reaching the top: with 55 bad, DUT 2's block 61 goes onto its mirror, 62.
 TEST(Zimg, ASocketWhoseImageReachesATableBlockFails) {
-    for (bool stop : {false, true}) {
-        SCOPED_TRACE(stop);
-        SchemeJob job(ZimgGeometry());
-        Configure(job, {{0, 9, 8}, {10, 29, 10}, {30, 49, 10}, {50, 63, 12}});
-        job.Build(kZimg);
-        job.host.ClearCalls();
-        const auto bad = BadArray(64, {{}, {}, {55}});
-        if (stop) {
-            job.host.AnswerMisCompares({0});
-            auto e = ExpectHostError([&] { job.PowerUp(bad); });
-            EXPECT_EQ(e.text, "unexpected number or position of bad blocks see eventlog");
-        } else {
-            job.PowerUp(bad);
-            EXPECT_EQ(job.Translate(61), (std::vector<u32>{61, 61, 62, 61}));
-        }
-        EXPECT_EQ(Lines(job, "falls on"),
-                  std::vector<std::string>{"Image block 61 falls on BB-table block 62 on SKT 2 \n"});
-        EXPECT_EQ(Failures(job), std::vector<std::string>{"6 4 0 value 1"});
-    }
+    ExpectFailedSockets(
+        ZimgGeometry(),
+        [](SchemeJob& job) {
+            Configure(job, {{0, 9, 8}, {10, 29, 10}, {30, 49, 10}, {50, 63, 12}});
+            job.Build(kZimg);
+        },
+        BadArray(64, {{}, {}, {55}}), "falls on", {"Image block 61 falls on BB-table block 62 on SKT 2 \n"},
+        {"6 4 0 value 1"},
+        [](SchemeJob& job) { EXPECT_EQ(job.Translate(61), (std::vector<u32>{61, 61, 62, 61})); });
 }
 
 std::vector<bbmtest::DeviceImage> ProgrammedDevices(const SchemeGeometry& g, const std::vector<u8>& bad) {

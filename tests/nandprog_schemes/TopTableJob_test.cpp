@@ -24,13 +24,6 @@ json StJob(const TempDir& dir, const std::vector<std::string>& ops) {
     return job;
 }
 
-std::vector<std::string> LinesWith(const json& doc, const std::string& needle) {
-    std::vector<std::string> out;
-    for (const json& l : doc["event_log"])
-        if (l.get<std::string>().find(needle) != std::string::npos) out.push_back(l);
-    return out;
-}
-
 std::string Bytes(std::initializer_list<unsigned> v) {
     std::string s;
     for (unsigned b : v) s.push_back(static_cast<char>(b));
