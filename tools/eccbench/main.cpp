@@ -19,6 +19,8 @@
 #include "bbm/codes/Crc16.h"
 #include "bbm/codes/Crc32.h"
 #include "bbm/codes/EccGen.h"
+#include "bbm/codes/EffsCodes.h"
+#include "bbm/codes/Hamming.h"
 #include "bbm/codes/MonahansEcc.h"
 #include "bbm/codes/NfcSpareCode.h"
 #include "bbm/codes/ReedSolomonCode.h"
@@ -136,6 +138,10 @@ const Code kCodes[] = {
      }},
     {"bch12gf13", BCH12::kMessageBytes, BCH12::kParityBytes, BCH12::Encode},
     {"hamming3bw", 512, 3, [](const u8* m, u8* c) { codes::Hamming3ByteWordCode(m, c, 2); }},
+    {"hiffs512", 512, 3, [](const u8* m, u8* c) { codes::MakeECC(m, c); }},
+    {"hiffs512w", 512, 3, [](const u8* m, u8* c) { codes::MakeECC(m, c, true); }},
+    {"effscrc", 2040, 4, [](const u8* m, u8* c) { StoreLittleEndian(EffsCrc(m, 2040), c, 4); }},
+    {"effsspare", 2048, 4, [](const u8* m, u8* c) { StoreLittleEndian(EffsSpareCode(m, 2048), c, 4); }},
 };
 
 const Code* Find(const char* name) {
