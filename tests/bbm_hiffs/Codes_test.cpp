@@ -89,3 +89,17 @@ TEST(HiffsMapSector, LayoutAndSum) {
 }
 
 }  // namespace
+
+#include "support/bbm/RegistryEntries.h"
+
+namespace {
+
+TEST(HiffsRegistry, ListsTheThreeSchemesInTheRegistrysOrder) {
+    bbmtest::ExpectRegistryEntries({
+        {0xa6, "Skip HCC EFFS", "..\\BBMgr_Skip_HCC_EFFS"},
+        {0xd6, "MTK_MTD_MP", "..\\BBMgr_XK_HIFFS"},
+        {0xa3, "ADI With HiFFS System", "..\\BBMgr_HiFFS_ADI"},
+    });
+}
+
+}  // namespace
