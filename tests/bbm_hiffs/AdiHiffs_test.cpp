@@ -17,15 +17,6 @@ void Settings(SchemeJob& job, u32 version, u32 boot) {
     job.host.SetValue("BootCode SizeBlock", boot);
 }
 
-// Entries 0 and 1 the map blocks, 2..41 free, 42..119 past the area; then the changes.
-std::vector<u32> Entries(const std::map<u32, u32>& changes) {
-    std::vector<u32> e(120, 0xFFFFFFFFu);
-    for (u32 j = 0; j < 42; ++j) e[j] = 0x00FFFFFFu;
-    e[0] = e[1] = 0x00FFFFFCu;
-    for (auto [j, v] : changes) e[j] = v;
-    return e;
-}
-
 // The spare of a map page: FFh but the code at 8..10 and 00 at 14.
 void ExpectMapSpare(const std::vector<u8>& page, u32 mainBytes, bool wordBus = false) {
     u8 code[3];

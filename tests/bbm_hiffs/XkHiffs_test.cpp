@@ -12,14 +12,6 @@ namespace {
 
 const u32 kXk = 0xd6;
 
-std::vector<u32> Entries(const std::map<u32, u32>& changes) {
-    std::vector<u32> e(120, 0xFFFFFFFFu);
-    for (u32 j = 0; j < 42; ++j) e[j] = 0x00FFFFFFu;
-    e[0] = e[1] = 0x00FFFFFCu;
-    for (auto [j, v] : changes) e[j] = v;
-    return e;
-}
-
 // DUT 0 no bad blocks; DUT 1 2006; DUT 2 100 and 200; DUT 3 100 and 2047.
 TEST(XkHiffs, FourSocketsMapBlocksReplacementsAndBothCopies) {
     SchemeJob job;
