@@ -187,6 +187,8 @@ bool BBMgr_ADI_HiFFS::BMPBufferGenerate() {
             return false;
         };
         for (u32 k = 0; k < m_RBABlocks; ++k) map[k] = hiffs::kFree;
+        // A listed block the replacements do not reach keeps its own number.
+        for (u32 k = 0; k < n; ++k) m_bad_list[s][k].replacement = list[k].block;
         // Every bad block of the reserved area shows as one, met by a walk or not.
         for (u32 k = 0; k < n; ++k)
             if (list[k].block >= m_RBAStartBlock && list[k].block < d) map[list[k].block - m_RBAStartBlock] = hiffs::kBad;

@@ -126,6 +126,22 @@ TEST(AdiHiffs, AReservedBadBlockNoWalkMeetsIsMarkedBad) {
     EXPECT_EQ(SectorEntries(PageOf(job, 2006, 0).socket[0]), Entries({{24, 0x00FFFFF9u}}));
 }
 
+// A bad block at D - M (2008) takes a replacement word but no entry.
+TEST(AdiHiffs, ABadBlockAtTheReplacementLimitGetsAWordButNoEntry) {
+    SchemeJob job;
+    Settings(job, 0, 8);
+    job.Build(kAdi);
+    job.PowerUp(BadArray(2048, {{2008}, {2009}}));
+    // Past the programmed blocks: asked of the scheme directly.
+    u32 phys[4] = {0, 0, 0, 0};
+    job.Scheme().BlockNumTranslate(2008, phys);
+    EXPECT_EQ(std::vector<u32>(phys, phys + 4), (std::vector<u32>{2047, 2008, 2008, 2008}));
+    job.Scheme().BlockNumTranslate(2009, phys);
+    EXPECT_EQ(std::vector<u32>(phys, phys + 4), (std::vector<u32>{2009, 2009, 2009, 2009}));
+    EXPECT_EQ(SectorEntries(PageOf(job, 2006, 0).socket[0]), Entries({{2, 0x00FFFFF9u}}));
+    EXPECT_EQ(SectorEntries(PageOf(job, 2006, 0).socket[1]), Entries({{3, 0x00FFFFF9u}}));
+}
+
 // Three sectors per map (R 300); map block 1's pages carry sequences 3, 4, 5.
 TEST(AdiHiffs, LargeReservedAreasTakeSeveralSectorsPerMapBlock) {
     SchemeGeometry g;
