@@ -104,6 +104,10 @@ const Code kCodes[] = {
     {"stm512", 512, 3, [](const u8* m, u8* c) { stm_ecc_gen(m, c, ECC_SIZE_512, WordByteOrder::MsbFirst); }},
     {"stm512le", 512, 3, [](const u8* m, u8* c) { stm_ecc_gen(m, c, ECC_SIZE_512, WordByteOrder::LsbFirst); }},
     {"afm", 512, 1, [](const u8* m, u8* c) { c[0] = stm_afm_lp1617(m); }},
+    {"hiffs512", 512, 3, [](const u8* m, u8* c) { codes::MakeECC(m, c); }},
+    {"hiffs512w", 512, 3, [](const u8* m, u8* c) { codes::MakeECC(m, c, true); }},
+    {"effscrc", 2040, 4, [](const u8* m, u8* c) { StoreLittleEndian(EffsCrc(m, 2040), c, 4); }},
+    {"effsspare", 2048, 4, [](const u8* m, u8* c) { StoreLittleEndian(EffsSpareCode(m, 2048), c, 4); }},
     // The first 64 bytes of a header page; the sum covers bytes 4 .. 3Bh.
     {"sumi4", 64, 4, [](const u8* m, u8* c) { StoreLittleEndian(CalculateChecksumI4(m + 4, 56), c, 4); }},
     {"mphal528", 528, 2, [](const u8* m, u8* c) { StoreLittleEndian(mphalnand_ECCCalculate(m, 528), c, 2); }},
@@ -138,10 +142,6 @@ const Code kCodes[] = {
      }},
     {"bch12gf13", BCH12::kMessageBytes, BCH12::kParityBytes, BCH12::Encode},
     {"hamming3bw", 512, 3, [](const u8* m, u8* c) { codes::Hamming3ByteWordCode(m, c, 2); }},
-    {"hiffs512", 512, 3, [](const u8* m, u8* c) { codes::MakeECC(m, c); }},
-    {"hiffs512w", 512, 3, [](const u8* m, u8* c) { codes::MakeECC(m, c, true); }},
-    {"effscrc", 2040, 4, [](const u8* m, u8* c) { StoreLittleEndian(EffsCrc(m, 2040), c, 4); }},
-    {"effsspare", 2048, 4, [](const u8* m, u8* c) { StoreLittleEndian(EffsSpareCode(m, 2048), c, 4); }},
 };
 
 const Code* Find(const char* name) {
