@@ -150,6 +150,36 @@ TEST(Imx28Layout, ListedBlocksInPlaceGetNoDataAnywhere) {
     EXPECT_TRUE(job.Verify().empty());
 }
 
+// The last skipping partition carries its last logical blocks past the device on a socket
+// with bad blocks in it: those get no data there (the device has no block for them).
+TEST(Imx28Layout, BlocksCarriedPastTheDeviceGetNoData) {
+    SchemeGeometry g;  // the image covers the device: only the pages asked for are read
+    SchemeJob job(g);
+    SetParts(job.host, kParts);
+    job.Build(kImx28);
+    job.PowerUp(BadArray(g.dev_blocks, {{}, {2040}, {2046, 2047}}));
+    EXPECT_EQ(job.Translate(2047), (std::vector<u32>{2047, 2048, 2049, 2047}));
+    EXPECT_EQ(job.Translate(2039), (std::vector<u32>{2039, 2039, 2039, 2039}));
+    std::vector<u8> block(g.BlockBytes(), 0x5A);
+    ImagePageInfo w{};
+    w.beg_data_p = block.data();
+    w.end_data_p = block.data() + block.size() - 1;
+    w.beg_data_offset = 2047u * g.BlockBytes();
+    w.first_blk = 2047;
+    w.num_blks = 1;
+    w.image_pos = ~0ull;
+    BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_GANG;
+    u8* data[4] = {nullptr, nullptr, nullptr, nullptr};
+    job.Scheme().PageDataGet(2047, 3, mode, data, w);
+    EXPECT_EQ(mode, BadBlockMgr::DATA_MODE_SET);
+    const u8* page = block.data() + 3 * g.PageBytes();
+    EXPECT_EQ(data[0], page);
+    EXPECT_EQ(data[1], nullptr);
+    EXPECT_EQ(data[2], nullptr);
+    // DUT 3's device block 2047 lies in place of its own logical block: it keeps its data.
+    EXPECT_EQ(data[3], page);
+}
+
 TEST(Imx28Layout, PartitionTableErrorsComeWithTheirLines) {
     struct Case {
         Part part2;

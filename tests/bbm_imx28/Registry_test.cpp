@@ -14,6 +14,7 @@ TEST(ImxRegistry, ListsTheSchemesInTheRegistrysOrder) {
         {0x48, "Vandrelon Mode5 style", "..\\BBMgr_MODE5"},
         {0x27, "Skip KiroOne", "..\\BBMgr_Skip_KiroOne"},
         {0xf7, "Skip BBT", "..\\BBMgr_Skip_BBT"},
+        {0x119, "Generic MPF NFC IMX28 BBT", "..\\BBMgr_GMPF_NFC_IMX28_BBT"},
     });
 }
 
@@ -22,11 +23,13 @@ TEST(ImxRegistry, EachSchemeNamesItsClassWhenDestroyed) {
         u32 id;
         const char* line;
     };
-    const Case cases[] = {{0x35, "BBMgr_MODE4: dtor\n"}, {0x48, "BBMgr_MODE5: dtor\n"}, {0x27, "BBMgr_Skip_KiroOne: dtor\n"}};
+    const Case cases[] = {{0x35, "BBMgr_MODE4: dtor\n"}, {0x48, "BBMgr_MODE5: dtor\n"}, {0x27, "BBMgr_Skip_KiroOne: dtor\n"},
+                           {0x119, "BBMgr_GMPF_NFC_IMX28_BBT: dtor\n"}};
     for (const Case& c : cases) {
         bbmtest::SchemeGeometry g;
         g.img_blocks = 2;
         bbmtest::SchemeJob job(g);
+        parttest::SetPartitions(job.host, {{8, 99, 10}}, 16);
         job.Build(c.id);
         sim::DebugConsole::Get().Clear();
         job.Destroy();
