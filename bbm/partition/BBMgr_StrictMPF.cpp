@@ -75,12 +75,16 @@ void BBMgr_StrictMPF::BlockNumTranslate(u32 logical, u32 phys[4]) {
 
 bool BBMgr_StrictMPF::BadBlocksReadNotify() {
     if (BBMgr_PartitionEngine::BadBlocksReadNotify()) return true;
+    PrintListings();
+    return false;
+}
+
+void BBMgr_StrictMPF::PrintListings() {
     const u16 active = ActiveDUTMaskGet();
     for (int dut = 3; dut >= 0; --dut)
         if (active & (1u << dut))
             for (u32 j = 0; j < m_part_count; ++j) PrintPartitionTable(dut, j);
     for (int dut = 3; dut >= 0; --dut) PrintMappedBlocks(dut);
-    return false;
 }
 
 void BBMgr_StrictMPF::PrintPartitionTable(int dut, u32 j) {

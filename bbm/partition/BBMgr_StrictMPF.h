@@ -50,6 +50,8 @@ protected:
     // The build line: format with the build date and time, value and m_debug_msgs.
     void PostBuildLine(const char* format, u32 value);
     void PrintPartitionTable(int dut, u32 j);
+    // The partition table of each active socket (from DUT 3 down), then the moved bad blocks.
+    void PrintListings();
     virtual void PrintMappedBlocks(int dut);
     // BB_TableQueryPage over page 0 of the four last blocks.
     int LastFourBlocksQuery(int index, int& blk, int& page) const;

@@ -195,13 +195,7 @@ bool BBMgr_GMPF_NFC_IMX28_BBT::BadBlocksReadNotify() {
     m_programming = false;
     if (BBMgr_PartitionEngine::BadBlocksReadNotify()) return true;
     CreateDBBTPage();
-    if (m_debug_msgs > 1) {
-        const u16 active = ActiveDUTMaskGet();
-        for (int dut = 3; dut >= 0; --dut)
-            if (active & (1u << dut))
-                for (u32 j = 0; j < m_part_count; ++j) PrintPartitionTable(dut, j);
-        for (int dut = 3; dut >= 0; --dut) PrintMappedBlocks(dut);
-    }
+    if (m_debug_msgs > 1) PrintListings();
     return false;
 }
 

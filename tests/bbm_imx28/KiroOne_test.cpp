@@ -105,14 +105,4 @@ TEST(KiroOne, ThirdAndLaterEarlyBadBlocksEachFailTheSocket) {
     }
 }
 
-TEST(KiroOne, RefusedHostMemoryStops) {
-    SchemeGeometry g;
-    g.img_blocks = 2;
-    SchemeJob job(g);
-    job.host.FailAllocationsFrom(3);
-    const sim::HostError e = testsupport::ExpectHostError([&] { job.Build(kKiroOne); });
-    EXPECT_EQ(e.code, 553u);
-    EXPECT_EQ(e.text, "Malloc is not successful.");
-}
-
 }  // namespace

@@ -38,4 +38,24 @@ TEST(ImxRegistry, EachSchemeNamesItsClassWhenDestroyed) {
     }
 }
 
+// Every host buffer is checked: a refusal stops the job with 553.
+TEST(ImxRegistry, RefusedHostMemoryStops) {
+    struct Case {
+        u32 id;
+        long refused;  // the n-th host allocation refused
+    };
+    const Case cases[] = {{0x27, 1}, {0x27, 3}, {0x27, 16}, {0xf7, 1}, {0xf7, 8}, {0x119, 1}, {0x119, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + std::to_string(c.refused));
+        bbmtest::SchemeGeometry g;
+        g.img_blocks = 2;
+        bbmtest::SchemeJob job(g);
+        parttest::SetPartitions(job.host, {{8, 99, 10}}, 16);
+        job.host.FailAllocationsFrom(c.refused);
+        const sim::HostError e = testsupport::ExpectHostError([&] { job.Build(c.id); });
+        EXPECT_EQ(e.code, 553u);
+        EXPECT_EQ(e.text, "Malloc is not successful.");
+    }
+}
+
 }  // namespace

@@ -107,14 +107,4 @@ TEST(SkipBbt, ACountPastTheLastPagesEntriesShortensTheEarlierPage) {
     }
 }
 
-TEST(SkipBbt, RefusedHostMemoryStops) {
-    SchemeGeometry g;
-    g.img_blocks = 2;
-    SchemeJob job(g);
-    job.host.FailAllocationsFrom(2);
-    const sim::HostError e = testsupport::ExpectHostError([&] { job.Build(kSkipBbt); });
-    EXPECT_EQ(e.code, 553u);
-    EXPECT_EQ(e.text, "Malloc is not successful.");
-}
-
 }  // namespace
