@@ -2,6 +2,8 @@
 // and table pages in blocks 4-7, the coder's check, and their read-back by a later job.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "Imx28Test.h"
 
 using bbmtest::SchemeGeometry;
@@ -317,6 +319,38 @@ TEST(Imx28Dbbt, ReadBackBoundsCountAndEntries) {
     // DUT 1 has no usable table: it counts as fresh.
     EXPECT_EQ(LinesStarting(job.host, "Fresh and Reprogram"),
               std::vector<std::string>{"Fresh and Reprogram devices are mixed  skt:3 badDUT:2 3"});
+}
+
+// On a 16-bit bus the generated pages go out with the bytes of every word exchanged; a
+// later job exchanges them back when it reads the DBBT.
+TEST(Imx28Dbbt, SixteenBitBusSwapsThePagesAndReadsThemBack) {
+    SchemeGeometry g = Geometry(12);
+    g.main_words = 1024;
+    g.spare_words = 112;
+    g.bus_bits = 16;
+    std::vector<bbmtest::DeviceImage> devices;
+    {
+        SchemeJob job(g);
+        CreateJob(job, 12);
+        job.Build(kImx28);
+        job.PowerUp(BadArray(2048, {{}, kSockets[1].bad}));
+        job.Program();
+        std::vector<u8> header = HeaderPage(kSockets[1]);
+        for (u32 i = 0; i + 1 < header.size(); i += 2) std::swap(header[i], header[i + 1]);
+        EXPECT_EQ(Mismatch(job.Device(1).Page(6, 0), header), "");
+        EXPECT_EQ(HexAt(job.Device(1).Page(6, 4), 0x0E, 12), "00 02 00 00 00 09 00 00 00 14 00 00");
+        EXPECT_TRUE(job.Verify().empty());
+        devices = {job.Device(0), job.Device(1), job.Device(2), job.Device(3)};
+    }
+    SchemeJob job(g);
+    SetParts(job.host, kParts);
+    job.host.SetValue("iMX DBBT Create?", 1);
+    job.host.SetValue("bad block detection", 1);
+    job.SetImage(Image(g, 12));
+    for (int k = 0; k < 4; ++k) job.Device(k) = devices[static_cast<size_t>(k)];
+    job.Build(kImx28);
+    job.PowerUp(std::vector<u8>(2048, 0));
+    EXPECT_EQ(job.BadBlockArray(), BadArray(2048, {{}, kSockets[1].bad}));
 }
 
 }  // namespace
