@@ -20,6 +20,7 @@
 #include "bbm/codes/Crc32.h"
 #include "bbm/codes/EccGen.h"
 #include "bbm/codes/MonahansEcc.h"
+#include "bbm/codes/MtkEcc.h"
 #include "bbm/codes/NfcSpareCode.h"
 #include "bbm/codes/ReedSolomonCode.h"
 #include "bbm/codes/RsSector528.h"
@@ -136,6 +137,9 @@ const Code kCodes[] = {
      }},
     {"bch12gf13", BCH12::kMessageBytes, BCH12::kParityBytes, BCH12::Encode},
     {"hamming3bw", 512, 3, [](const u8* m, u8* c) { codes::Hamming3ByteWordCode(m, c, 2); }},
+    {"mtk512", 512, 4, GetECCVal},
+    {"mtk256", 256, 3, [](const u8* m, u8* c) { make_ecc_256_ECC2(c, m); }},
+    {"mtk8", 8, 2, [](const u8* m, u8* c) { make_ecc_8_ECC2(c, m); }},
 };
 
 const Code* Find(const char* name) {
