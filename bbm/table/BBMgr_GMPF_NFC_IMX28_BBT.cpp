@@ -222,12 +222,9 @@ const u8* BBMgr_GMPF_NFC_IMX28_BBT::LastChunkParity(const u8* page) const {
     return page + kChunkParityAt + kChunkStride * last;
 }
 
-void BBMgr_GMPF_NFC_IMX28_BBT::SwapEndianBuff(u8* buf, u32 length) const {
-    for (u32 i = 0; i + 1 < length; i += 2) {
-        const u8 t = buf[i];
-        buf[i] = buf[i + 1];
-        buf[i + 1] = t;
-    }
+void BBMgr_GMPF_NFC_IMX28_BBT::SwapEndianBuff(u8* buf, u32 length) {
+    // A count of 0 would mean a whole page to the base.
+    if (length >= 2) BBMgr_SwapEndian(buf, length & ~1u, nullptr, 16);
 }
 
 u32 BBMgr_GMPF_NFC_IMX28_BBT::DBBTCount(int s) const {

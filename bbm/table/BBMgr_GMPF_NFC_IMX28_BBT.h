@@ -41,7 +41,8 @@ public:
     // The parity bytes of the page's last chunk (null when no chunk fits).
     const u8* LastChunkParity(const u8* page) const;
     void CreateDBBTPage();
-    void SwapEndianBuff(u8* buf, u32 length) const;
+    // Exchanges the bytes of every pair.
+    void SwapEndianBuff(u8* buf, u32 length);
 
     static const int kQueryPages = 25;
 
