@@ -180,6 +180,36 @@ TEST(Imx28Layout, BlocksCarriedPastTheDeviceGetNoData) {
     EXPECT_EQ(data[3], page);
 }
 
+// Above debug level 1: each active socket's partition table, its mapped bad blocks and the
+// bad blocks kept in place.
+TEST(Imx28Layout, DebugLevelTwoListsPartitionsAndMappedBlocks) {
+    const SchemeGeometry g = Geometry(16);
+    SchemeJob job(g);
+    job.SetActiveDuts(0x3);
+    SetParts(job.host, {{8, 9, 1}, {10, 11, 1}, {12, 15, 2}});
+    job.host.SetValue("Debug Messages in Eventlog", 2);
+    job.SetImage(Image(g, 16));
+    job.Build(kImx28);
+    job.PowerUp(BadArray(g.dev_blocks, {{9, 12}}));
+    std::vector<std::string> lines;
+    for (const std::string& l : job.host.EventLog())
+        if (l.rfind("Skt P", 0) == 0 || l.rfind("  ", 0) == 0 || l.rfind("SKT:", 0) == 0 || l.rfind("BB found", 0) == 0)
+            lines.push_back(l);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "BB found & ignored for Skt: 4 P: 0 i:0 LogB:    9 Map2:    9 EndP:    9",
+                         "Skt P StartB EndB Size BB",
+                         "  3 0    8    9    1    0",
+                         "  3 1   10   11    1    0",
+                         "  3 2   12   15    2    0",
+                         "Skt P StartB EndB Size BB",
+                         "  4 0    8    9    1    1",
+                         "  4 1   10   11    1    0",
+                         "  4 2   12   15    2    1",
+                         "SKT:4, Blocks mapped 9 --> Not used",
+                         "SKT:4, Blocks mapped 12 --> 13",
+                     }));
+}
+
 TEST(Imx28Layout, PartitionTableErrorsComeWithTheirLines) {
     struct Case {
         Part part2;
