@@ -23,6 +23,7 @@
 #include "bbm/codes/EffsCodes.h"
 #include "bbm/codes/Hamming.h"
 #include "bbm/codes/MonahansEcc.h"
+#include "bbm/codes/MtkEcc.h"
 #include "bbm/codes/NfcSpareCode.h"
 #include "bbm/codes/ReedSolomonCode.h"
 #include "bbm/codes/RsSector528.h"
@@ -145,6 +146,9 @@ const Code kCodes[] = {
     {"hamming3bw", 512, 3, [](const u8* m, u8* c) { codes::Hamming3ByteWordCode(m, c, 2); }},
     // The sector and nine FFh; four zero bits follow inside k.
     {"bch4gf13r", 521, 7, [](const u8* m, u8* c) { BchGf13Remainder(m, c, 4224, 4172, 4, 521, 7); }},
+    {"mtk512", 512, 4, GetECCVal},
+    {"mtk256", 256, 3, [](const u8* m, u8* c) { make_ecc_256_ECC2(c, m); }},
+    {"mtk8", 8, 2, [](const u8* m, u8* c) { make_ecc_8_ECC2(c, m); }},
 };
 
 const Code* Find(const char* name) {
