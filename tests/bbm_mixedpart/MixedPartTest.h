@@ -13,6 +13,7 @@ namespace mixtest {
 
 using namespace tbt;
 using parttest::BadArray;
+using skiptest::Console;
 using skiptest::Listed;
 using testsupport::ExpectHostError;
 
