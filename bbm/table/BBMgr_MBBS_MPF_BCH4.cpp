@@ -225,25 +225,26 @@ void BBMgr_MBBS_MPF_BCH4::CreateBBT() {
 }
 
 void BBMgr_MBBS_MPF_BCH4::ConvertLogicPageToPhysicalPage(u8* phys, const u8* logic) {
-    if (phys == nullptr || logic == nullptr) Raise(553, __LINE__, "ConvertLogicPageToPhysicalPage() Parameter error");
-    const u32 sectors = m_mainarea_sz_bytes / kSector;
-    for (u32 k = 0; k < sectors; ++k) {
-        std::memcpy(phys + (kSector + kParity) * k, logic + kSector * k, kSector);
-        std::memcpy(phys + (kSector + kParity) * k + kSector, logic + m_mainarea_sz_bytes + kParity * k, kParity);
-    }
-    const u32 rest = m_mainarea_sz_bytes + kParity * sectors;
-    std::memcpy(phys + rest, logic + rest, m_page_sz_bytes - rest);
+    ConvertPage(phys, logic, true, "ConvertLogicPageToPhysicalPage() Parameter error");
 }
 
 void BBMgr_MBBS_MPF_BCH4::ConvertPhysicalPageToLogicPage(u8* logic, const u8* phys) {
-    if (phys == nullptr || logic == nullptr) Raise(553, __LINE__, "ConvertPhysicalPageToLogicPage() Parameter error");
+    ConvertPage(logic, phys, false, "ConvertPhysicalPageToLogicPage() Parameter error");
+}
+
+// Sector k and its parity lie at 520k and 520k + 512 on the device, at 512k and main + 8k
+// in the logical page; the spare bytes after the parity keep their place.
+void BBMgr_MBBS_MPF_BCH4::ConvertPage(u8* dst, const u8* src, bool toPhysical, const char* error) {
+    if (dst == nullptr || src == nullptr) Raise(553, __LINE__, error);
     const u32 sectors = m_mainarea_sz_bytes / kSector;
     for (u32 k = 0; k < sectors; ++k) {
-        std::memcpy(logic + kSector * k, phys + (kSector + kParity) * k, kSector);
-        std::memcpy(logic + m_mainarea_sz_bytes + kParity * k, phys + (kSector + kParity) * k + kSector, kParity);
+        const u32 phys = (kSector + kParity) * k, logic = kSector * k;
+        const u32 phys_code = phys + kSector, logic_code = m_mainarea_sz_bytes + kParity * k;
+        std::memcpy(dst + (toPhysical ? phys : logic), src + (toPhysical ? logic : phys), kSector);
+        std::memcpy(dst + (toPhysical ? phys_code : logic_code), src + (toPhysical ? logic_code : phys_code), kParity);
     }
     const u32 rest = m_mainarea_sz_bytes + kParity * sectors;
-    std::memcpy(logic + rest, phys + rest, m_page_sz_bytes - rest);
+    std::memcpy(dst + rest, src + rest, m_page_sz_bytes - rest);
 }
 
 void BBMgr_MBBS_MPF_BCH4::PageDataGet(u32 blk, u32 page, BadBlockMgr::DATA_MODE_E& mode, u8* data[4],

@@ -53,6 +53,7 @@ protected:
     void ReadPartitionTable() override;
 
 private:
+    void ConvertPage(u8* dst, const u8* src, bool toPhysical, const char* error);
     void ReadMustBeGood();
     void TableBlocksSelect();
     u8* HostBuffer(u32 bytes);

@@ -29,8 +29,6 @@ void Standard(SchemeJob& job) {
     job.host.SetValue("bad block detection", 2);
 }
 
-BBMgr_MBBS_MPF_BCH4& Scheme(SchemeJob& job) { return static_cast<BBMgr_MBBS_MPF_BCH4&>(job.Scheme()); }
-
 const std::vector<u8> kFfParity = {0xE6, 0xAB, 0xA8, 0xAE, 0x6F, 0x98, 0x90, 0x00};
 
 // A physical table page: sector 0 holds the bitmap, sectors 1-3 FFh, each followed by its
@@ -81,22 +79,14 @@ void ExpectTables(SchemeJob& job, u8 version) {
 
 TEST(MbbsBch4, FreshTablesCarryFFhAndASecondJobKeepsThemWith00h) {
     const SchemeGeometry g = LargePage();
-    std::array<bbmtest::DeviceImage, 4> devices = {bbmtest::DeviceImage(g), bbmtest::DeviceImage(g),
-                                                   bbmtest::DeviceImage(g), bbmtest::DeviceImage(g)};
-    {
-        SchemeJob job(g);
-        Standard(job);
-        job.Build(kBch4);
+    const auto devices = FirstJob(g, kBch4, Standard, StandardBad(), [](SchemeJob& job) {
         EXPECT_EQ(job.MarkStyle(), BadBlockMgr::BBMARK_TABLE);
-        job.PowerUp(StandardBad());
         EXPECT_EQ(LogWith(job, "As error met").size(), 1u);  // fresh devices: the marks
-        EXPECT_EQ(job.Program(), 0);
         ExpectTables(job, 0xFF);
         EXPECT_TRUE(job.Verify().empty());
         job.PowerDown();  // reads the new tables back: no inconsistency
         EXPECT_TRUE(LogWith(job, "Inconsistent").empty());
-        devices = Devices(job);
-    }
+    });
     SchemeJob job(g);
     Standard(job);
     job.Build(kBch4);
@@ -137,16 +127,7 @@ TEST(MbbsBch4, TheInitVersionIsWrittenIntoNewAndKeptTables) {
 // signature, the fourth fresh: every bitmap follows the marks, kept versions go on.
 TEST(MbbsBch4, AFallbackBesideFoundTablesBuildsEveryBitmapFromTheMarks) {
     const SchemeGeometry g = LargePage();
-    std::array<bbmtest::DeviceImage, 4> devices = {bbmtest::DeviceImage(g), bbmtest::DeviceImage(g),
-                                                   bbmtest::DeviceImage(g), bbmtest::DeviceImage(g)};
-    {
-        SchemeJob job(g);
-        Standard(job);
-        job.Build(kBch4);
-        job.PowerUp(StandardBad());
-        EXPECT_EQ(job.Program(), 0);
-        devices = Devices(job);
-    }
+    const auto devices = FirstJob(g, kBch4, Standard, StandardBad());
     SchemeJob job(g);
     Standard(job);
     job.Build(kBch4);
@@ -168,16 +149,7 @@ TEST(MbbsBch4, AFallbackBesideFoundTablesBuildsEveryBitmapFromTheMarks) {
 
 TEST(MbbsBch4, ASocketNotInTheJobCountsAsHavingATable) {
     const SchemeGeometry g = LargePage();
-    std::array<bbmtest::DeviceImage, 4> devices = {bbmtest::DeviceImage(g), bbmtest::DeviceImage(g),
-                                                   bbmtest::DeviceImage(g), bbmtest::DeviceImage(g)};
-    {
-        SchemeJob job(g);
-        Standard(job);
-        job.Build(kBch4);
-        job.PowerUp(StandardBad());
-        EXPECT_EQ(job.Program(), 0);
-        devices = Devices(job);
-    }
+    const auto devices = FirstJob(g, kBch4, Standard, StandardBad());
     SchemeJob job(g);
     Standard(job);
     job.SetActiveDuts(0x7);

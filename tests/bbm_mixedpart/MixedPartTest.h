@@ -2,6 +2,7 @@
 // partition settings, a second job on the first job's devices, and byte helpers.
 #pragma once
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,20 @@ inline std::array<bbmtest::DeviceImage, 4> Devices(SchemeJob& job) {
 }
 inline void PutDevices(SchemeJob& job, const std::array<bbmtest::DeviceImage, 4>& d) {
     for (int k = 0; k < 4; ++k) job.Device(k) = d[static_cast<size_t>(k)];
+}
+
+// A first job (settings, power-up with the marks bad, program, then check) and its devices.
+inline std::array<bbmtest::DeviceImage, 4> FirstJob(const SchemeGeometry& g, u32 id,
+                                                    const std::function<void(SchemeJob&)>& configure,
+                                                    const std::vector<u8>& bad,
+                                                    const std::function<void(SchemeJob&)>& check = {}) {
+    SchemeJob job(g);
+    configure(job);
+    job.Build(id);
+    job.PowerUp(bad);
+    EXPECT_EQ(job.Program(), 0);
+    if (check) check(job);
+    return Devices(job);
 }
 
 inline std::vector<u8> Slice(const std::vector<u8>& page, u32 off, u32 n) { return Bytes(page, off, n); }

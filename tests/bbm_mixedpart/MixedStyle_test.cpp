@@ -261,19 +261,12 @@ TEST(MixedStyle, WithBlock0InNoPartitionNothingIsExchanged) {
 TEST(MixedStyle, ASecondJobReadsBadBlocksAbove2048Back) {
     const SchemeGeometry g = LargePage(4096);
     const std::vector<u8> bad = BadArray(4096, {{3000}, {2048, 4095}, {100}, {}});
-    std::array<bbmtest::DeviceImage, 4> devices = {bbmtest::DeviceImage(g), bbmtest::DeviceImage(g),
-                                                   bbmtest::DeviceImage(g), bbmtest::DeviceImage(g)};
-    {
-        SchemeJob job(g);
-        TopTable(job, 4096);
-        job.Build(kMixed);
-        job.PowerUp(bad);
-        EXPECT_EQ(job.Program(), 0);
+    const auto top_table = [](SchemeJob& job) { TopTable(job, 4096); };
+    const auto devices = FirstJob(g, kMixed, top_table, bad, [](SchemeJob& job) {
         EXPECT_EQ(job.Device(0).Page(4095, 0)[528 + 238], 0xFC);
         EXPECT_EQ(job.Device(1).Page(4094, 0)[528], 0xFC);
         EXPECT_EQ(job.Device(1).Page(4094, 0)[528 + 511], 0x3F);
-        devices = Devices(job);
-    }
+    });
     SchemeJob job(g);
     TopTable(job, 4096);
     job.Build(kMixed);
@@ -294,16 +287,7 @@ TEST(MixedStyle, ASocketWithoutAnAcceptedCopyFallsBackToTheMarks) {
     };
     const SchemeGeometry g = LargePage();
     const std::vector<u8> bad = BadArray(2048, {{7}, {9}, {}, {}});
-    std::array<bbmtest::DeviceImage, 4> devices = {bbmtest::DeviceImage(g), bbmtest::DeviceImage(g),
-                                                   bbmtest::DeviceImage(g), bbmtest::DeviceImage(g)};
-    {
-        SchemeJob job(g);
-        TopTable(job, 2048);
-        job.Build(kMixed);
-        job.PowerUp(bad);
-        EXPECT_EQ(job.Program(), 0);
-        devices = Devices(job);
-    }
+    const auto devices = FirstJob(g, kMixed, [](SchemeJob& job) { TopTable(job, 2048); }, bad);
     for (const Case& c : {Case{"Intact", 0, false}, Case{"Bitmap", 1, true}, Case{"Parity", 2, true},
                           Case{"Signature", 3, true}, Case{"Fresh", 4, true}}) {
         SCOPED_TRACE(c.name);

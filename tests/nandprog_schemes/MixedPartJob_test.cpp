@@ -80,8 +80,10 @@ void ExpectDumps(const TempDir& dir, const Outcome& o, char version) {
         EXPECT_EQ(DumpPage(dump, c.mirror_at, 0), TablePage(c, false, version));
         // Group block 1 is left out where bad; skip block 14 moves to 15.
         EXPECT_EQ(DumpPage(dump, 0, 0).substr(0, G::DATA_BYTES), DataBlock(0).substr(0, G::DATA_BYTES));
-        if (s == 2)
+        if (s == 2) {
+            EXPECT_EQ(DumpPage(dump, 1, 0).substr(0, G::DATA_BYTES), std::string(G::DATA_BYTES, '\xFF'));
             EXPECT_EQ(DumpPage(dump, 2, 0).substr(0, G::DATA_BYTES), DataBlock(2).substr(0, G::DATA_BYTES));
+        }
         const u32 at14 = s == 3 ? 15 : 14;
         EXPECT_EQ(DumpPage(dump, at14, 0).substr(0, G::DATA_BYTES), DataBlock(14).substr(0, G::DATA_BYTES));
     }
