@@ -374,3 +374,31 @@ TEST(MbbsBch4, TheDestructorReturnsEveryBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+// On a 16-bit bus the physical page goes out with the bytes of each 16-bit word exchanged,
+// and comes back the same way.
+TEST(MbbsBch4, SixteenBitPagesAreWordSwappedBothWays) {
+    SchemeGeometry g = LargePage();
+    g.main_words = 1024;
+    g.spare_words = 32;
+    g.bus_bits = 16;
+    const auto devices = FirstJob(g, kBch4, Standard, BadArray(2048, {{5}}), [](SchemeJob& job) {
+        const std::vector<u8> page = job.Device(0).Page(2047, 0);
+        EXPECT_EQ(Slice(page, 0, 2), (std::vector<u8>{0xF3, 0xFF}));  // block 5: byte 1
+        EXPECT_EQ(Slice(page, 512, 2), (std::vector<u8>{0x5F, 0x30}));  // parity 30 5F ...
+        EXPECT_EQ(Slice(page, 2104, 6), (std::vector<u8>{0x62, 0x42, 0x30, 0x74, 0xFF, 0xFF}));
+    });
+    SchemeJob job(g);
+    Standard(job);
+    job.Build(kBch4);
+    PutDevices(job, devices);
+    job.PowerUp(std::vector<u8>(2048, 0));
+    EXPECT_TRUE(LogWith(job, "As error met").empty());
+    EXPECT_EQ(job.BadBlockArray(), BadArray(2048, {{5}}));
+    const HandedPage p = PageOf(job, 2047, 0);
+    EXPECT_EQ(Slice(p.socket[0], 2108, 2), (std::vector<u8>{0xFF, 0x00}));  // version 00 in the high byte's place
+}
+
+}  // namespace

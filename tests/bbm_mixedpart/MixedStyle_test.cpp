@@ -421,3 +421,32 @@ TEST(MixedStyle, AnUnknownStyleAndABackwardSkipBelowBlock0RaiseForty) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MixedStyle, SixteenBitTablePagesAreWordSwappedAroundTheTable) {
+    SchemeGeometry g = LargePage();
+    g.main_words = 1024;
+    g.spare_words = 32;
+    g.bus_bits = 16;
+    const std::vector<u8> bad = BadArray(2048, {{5}});
+    const auto devices = FirstJob(g, kMixed, [](SchemeJob& job) { TopTable(job, 2048); }, bad, [](SchemeJob& job) {
+        EXPECT_EQ(LogWith(job, "Warning: Mixed style"),
+                  std::vector<std::string>{"Warning: Mixed style for 16bit device has not been implemented yet. Only "
+                                           "support remapping function under 16bit mode.\n"});
+        const std::vector<u8> page = job.Device(0).Page(2047, 0);
+        const std::vector<u8> img = job.ImagePage(2047, 0);
+        EXPECT_EQ(Slice(page, 0, 2), (std::vector<u8>{0xF3, 0xFF}));
+        EXPECT_EQ(Slice(page, 512, 6), (std::vector<u8>{img[512], img[513], 0x62, 0x42, 0x30, 0x74}));
+        EXPECT_EQ(Slice(page, 1040, 2), (std::vector<u8>{img[1040], 0x01}));
+    });
+    SchemeJob job(g);
+    TopTable(job, 2048);
+    job.Build(kMixed);
+    PutDevices(job, devices);
+    job.PowerUp(std::vector<u8>(2048, 0));
+    EXPECT_TRUE(LogWith(job, "As error met").empty());
+    EXPECT_EQ(job.BadBlockArray(), bad);
+}
+
+}  // namespace
