@@ -5,35 +5,12 @@
 #include <functional>
 #include <map>
 
+#include "FlashFxTest.h"
 #include "bbm/filesystem/BBMgr_Datalight_v3.h"
-#include "support/SimEnv.h"
-#include "tests/bbm_table/TableTest.h"
 
-using namespace tbt;
-using parttest::BadArray;
-using testsupport::ExpectHostError;
+using namespace ffxtest;
 
 namespace {
-
-const u32 kDatalight = 0x4c;
-const u32 kFree = 0xFFFFFFFFu, kBad = 0x7FFFFFFEu, kBmp = 0x7FFFFFFFu;
-
-// The header of this part's geometry: D - R = 2000, 128 KB blocks, R = 48.
-const std::vector<u8> kHeader = {0xDB, 0xC0, 0x95, 0x77, 0x7A, 0x5C, 0xF7, 0x2C, 0xD0, 0x07, 0x00, 0x80, 0x11, 0x80,
-                                 0x00, 0x00, 0xD0, 0x07, 0x00, 0x80, 0x11, 0x80, 0x00, 0x08, 0xFF, 0xFF, 0x30, 0x80,
-                                 0x30, 0x80, 0xFF, 0xFF};
-
-// A BMP page of 2048 + 224 bytes: the header (copy marker by copy) and the given entries.
-std::vector<u8> BmpPage(int copy, const std::map<u32, u32>& entries) {
-    std::vector<u8> p(2272, 0xFF);
-    std::copy(kHeader.begin(), kHeader.end(), p.begin());
-    p[14] = p[15] = copy == 0 ? 0x00 : 0xFF;
-    for (auto [i, v] : entries)
-        for (u32 k = 0; k < 4; ++k) p[32 + 4 * i + k] = static_cast<u8>(v >> (8 * k));
-    return p;
-}
-
-std::vector<u32> Four(u32 a, u32 b, u32 c, u32 d) { return {a, b, c, d}; }
 
 TEST(Datalight, BmpPagesOfFourSocketsByteForByte) {
     SchemeJob job;  // this part: 2048 blocks of 64 pages of 2048 + 224 bytes

@@ -8,6 +8,8 @@ namespace {
 TEST(FlashFxRegistry, EntriesCarryTheirNamesAndFiles) {
     bbmtest::ExpectRegistryEntries({
         {0x4c, "Datalight FlashFX Pro 3.0", "..\\BBMgr_Datalight_v3"},
+        {0xd2, "Datalight FlashFX Pro 4.1", "..\\BBMgr_Datalight_v41"},
+        {0xd4, "FlashFX Pro 4.1 with OMAP", "..\\BBMgr_Datalight_v41_OMAP"},
     });
 }
 
