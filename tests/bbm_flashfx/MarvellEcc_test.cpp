@@ -46,7 +46,9 @@ TEST(MarvellEcc, MapEdgeCases) {
             ASSERT_GT(n, 0u);
             const BadBlockMgr::BadBlkTable* list = job.Scheme().m_bad_list[1];
             for (u32 k = 0; k < n; ++k) {
-                if (list[k].block == from) EXPECT_EQ(list[k].replacement, to) << from;
+                if (list[k].block == from) {
+                    EXPECT_EQ(list[k].replacement, to) << from;
+                }
             }
             if (from < 2000) {
                 EXPECT_EQ(job.Translate(from)[1], to) << from;
