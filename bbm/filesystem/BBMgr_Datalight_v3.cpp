@@ -57,9 +57,26 @@ bool BBMgrDatalight_v3::FailSocket(int s, const char* line) {
 // ---- Initialize
 
 void BBMgrDatalight_v3::Initialize() {
-    const u32 r = m_dev_blocks * 24 / 1024;
-    m_blk_bad_max = r;
+    m_blk_bad_max = m_dev_blocks * 24 / 1024;
     BadBlockMgr::Initialize();
+    InitializeAreas();
+    if (m_special_mark == nullptr && HasSpecialBBmark()) {
+        // Spare words 0 and 2 by their high byte, 4 to 6 not, then the end.
+        m_special_mark = bbm::SpecialMarkArrayAlloc(m_flashapi_p, 9);
+        if (m_special_mark != nullptr) {
+            const u16 codes[7] = {3, 0, 3, 0, 0, 0, 15};
+            std::memcpy(m_special_mark, codes, sizeof codes);
+        }
+    }
+    const u32 words = m_spare_prog ? m_main_words + m_spare_words : m_main_words;
+    char line[64];
+    std::snprintf(line, sizeof line, "Max user data size = %d bytes",
+                  static_cast<int>(words * m_dev_word_size * m_bmp_start * m_pages_per_blk));
+    m_flashapi_p->EvtLogPost(line);
+}
+
+void BBMgrDatalight_v3::InitializeAreas() {
+    const u32 r = m_blk_bad_max;
     for (u32& n : m_bad_listed) n = 0;
     for (auto& copies : m_bmp_page)
         for (u8*& p : copies)
@@ -77,19 +94,6 @@ void BBMgrDatalight_v3::Initialize() {
     m_flashapi_p->SectorSelectSet(1, m_bmp_start, 1);
     m_flashapi_p->SectorSelectSet(1, m_bmp_start + 1, 1);
     m_flashapi_p->SectorSelectApply();
-    if (m_special_mark == nullptr && HasSpecialBBmark()) {
-        // Spare words 0 and 2 by their high byte, 4 to 6 not, then the end.
-        m_special_mark = bbm::SpecialMarkArrayAlloc(m_flashapi_p, 9);
-        if (m_special_mark != nullptr) {
-            const u16 codes[7] = {3, 0, 3, 0, 0, 0, 15};
-            std::memcpy(m_special_mark, codes, sizeof codes);
-        }
-    }
-    const u32 words = m_spare_prog ? m_main_words + m_spare_words : m_main_words;
-    char line[64];
-    std::snprintf(line, sizeof line, "Max user data size = %d bytes",
-                  static_cast<int>(words * m_dev_word_size * m_bmp_start * m_pages_per_blk));
-    m_flashapi_p->EvtLogPost(line);
 }
 
 // ---- maps
@@ -162,6 +166,43 @@ u32 BBMgrDatalight_v3::BlockMapGenerate(int s, u32* map, bool fromTop) {
     return top - pair[0];
 }
 
+bool BBMgrDatalight_v3::MapTopStage(int s, u32* map, u32& x, u32& u) {
+    const u32 top = m_dev_blocks - 1;
+    const u32 k = m_bad_listed[s];
+    std::memset(map, 0xFF, MapEntries() * 4);
+    x = 0;
+    u = 2;
+    u32 c = top;
+    for (u32 j = k; j-- > 0;) {
+        const u32 b = m_bad_list[s][j].block;
+        if (b == c) {
+            PutEntry(map, x++, kBadRba);
+            c -= 1;
+            u += 1;
+        } else if (b == c - 1) {
+            PutEntry(map, x++, kBadRba);
+            PutEntry(map, x++, kBadRba);
+            c -= 2;
+            u += 2;
+        } else {
+            PutEntry(map, x, kBmp);
+            PutEntry(map, x + 1, kBmp);
+            x += 2;
+            break;
+        }
+        PutEntry(map, x, kBmp);  // tentative: the next block may push the pair down
+        PutEntry(map, x + 1, kBmp);
+    }
+    if (k == 0) {
+        PutEntry(map, 0, kBmp);
+        PutEntry(map, 1, kBmp);
+        x = 2;
+    }
+    m_bmp_block[s][0] = c - 1;
+    m_bmp_block[s][1] = c;
+    return c - 1 >= m_rba_start;
+}
+
 // ---- BMP pages
 
 void BBMgrDatalight_v3::InsertParityBit(u32& value, int parityType, int bit) const {
@@ -186,13 +227,20 @@ u32 BBMgrDatalight_v3::BlockSizeCode() const {
     return bytes;
 }
 
+void BBMgrDatalight_v3::HeaderValues(u32& uba, u32& sizeCode, u32& reserved) const {
+    uba = m_rba_start;
+    sizeCode = BlockSizeCode();
+    reserved = m_rba_size;
+}
+
 void BBMgrDatalight_v3::BuildBmpPage(u8* page, const u32* map, int copy) {
     std::memset(page, 0xFF, m_page_sz_bytes);
     std::memcpy(page, kSignature, 8);
-    u32 uba = m_rba_start, size = BlockSizeCode();
+    u32 uba = 0, size = 0, reserved = 0;
+    HeaderValues(uba, size, reserved);
     InsertParityBit(uba, 1, 31);
     InsertParityBit(size, 1, 15);
-    u16 r = static_cast<u16>(m_rba_size);
+    u16 r = static_cast<u16>(reserved);
     InsertParityBit(r, 1, 15);
     for (u32 at : {8u, 16u}) {
         Put32(page + at, uba);

@@ -53,6 +53,20 @@ public:
     u16* m_special_mark = nullptr;
 
 protected:
+    // The lists emptied, the page buffers, the areas with R = m_blk_bad_max, the two BMP
+    // blocks announced.
+    void InitializeAreas();
+    // The header's values before their parity bits: UBA blocks, block-size code, RBA blocks.
+    virtual void HeaderValues(u32& uba, u32& sizeCode, u32& reserved) const;
+    // The top stage of the Marvell-style maps: from the highest listed block down, a bad
+    // candidate block (or the block below it) pushes the BMP pair down. Leaves x at the next
+    // entry and u at the entries from the top through the pair; sets the socket's BMP blocks
+    // and answers whether they lie in the RBA.
+    bool MapTopStage(int s, u32* map, u32& x, u32& u);
+    // Writes map entry at when the page holds it.
+    void PutEntry(u32* map, u32 at, u32 v) const {
+        if (at < MapEntries()) map[at] = v;
+    }
     // Map entries a page holds.
     u32 MapEntries() const { return (m_mainarea_sz_bytes - 32) / 4; }
     // The BMP page of socket s's copy from its map.

@@ -72,57 +72,23 @@ bool BBMgrDatalight_v3MVECC::BMPBufferGenerate() {
 
 bool BBMgrDatalight_v3MVECC::MapTwoStages(int s, u32* map) {
     const u32 top = m_dev_blocks - 1;
-    const u32 entries = MapEntries();
     const BadBlkTable* list = m_bad_list[s];
     const u32 k = m_bad_listed[s];
-    std::memset(map, 0xFF, entries * 4);
-    u32 x = 0;
-    // No entry past what the page holds.
-    const auto put = [&](u32 at, u32 v) {
-        if (at < entries) map[at] = v;
-    };
-    u32 u = 2, c = top;
-    for (u32 j = k; j-- > 0;) {
-        const u32 b = list[j].block;
-        if (b == c) {
-            put(x++, kBadRba);
-            c -= 1;
-            u += 1;
-        } else if (b == c - 1) {
-            put(x++, kBadRba);
-            put(x++, kBadRba);
-            c -= 2;
-            u += 2;
-        } else {
-            put(x, kBmp);
-            put(x + 1, kBmp);
-            x += 2;
-            break;
-        }
-        put(x, kBmp);
-        put(x + 1, kBmp);
-    }
-    if (k == 0) {
-        put(0, kBmp);
-        put(1, kBmp);
-        x = 2;
-    }
-    m_bmp_block[s][0] = c - 1;
-    m_bmp_block[s][1] = c;
-    bool in_rba = c - 1 >= m_rba_start;
-    const u32 last = m_rba_start;  // the lowest RBA block takes part
+    u32 x = 0, u = 0;
+    bool in_rba = MapTopStage(s, map, x, u);
     u32 e = 0;
-    for (u32 l = 0; k != 0 && l < k && list[l].block <= last; ++l) {
+    // The lowest RBA block takes part.
+    for (u32 l = 0; l < k && list[l].block <= m_rba_start; ++l) {
         u32 candidate = top - u - l - e;
         for (u32 j = k; j-- > 0;)
             if (list[j].block == candidate) {
-                put(x++, kBadRba);
+                PutEntry(map, x++, kBadRba);
                 ++e;
                 --candidate;
             }
         m_bad_list[s][l].replacement = candidate;
         in_rba = in_rba && candidate >= m_rba_start;
-        if (list[l].block < m_rba_start) put(x++, list[l].block | kReplaces);
+        if (list[l].block < m_rba_start) PutEntry(map, x++, list[l].block | kReplaces);
     }
     return in_rba;
 }
