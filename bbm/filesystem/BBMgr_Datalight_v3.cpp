@@ -103,27 +103,44 @@ bool BBMgrDatalight_v3::BadBlocksReadNotify() {
     return BMPBufferGenerate();
 }
 
-bool BBMgrDatalight_v3::BMPBufferGenerate() {
+bool BBMgrDatalight_v3::BMPBufferGenerate() { return GenerateBmpPages(true); }
+
+bool BBMgrDatalight_v3::MapSocket(int s, u32* map) {
+    BlockMapGenerate(s, map, true);
+    return true;
+}
+
+bool BBMgrDatalight_v3::GenerateBmpPages(bool checksFirst) {
     u32* map = reinterpret_cast<u32*>(HostBuffer(MapEntries() * 4));
     bool stop = false;
     for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-        const u32 k = m_bad_listed[s];
-        char line[96];
-        if (k > m_blk_bad_max || k + 2 > m_rba_size) {
-            std::snprintf(line, sizeof line, "Reserved block array too small, need:%d blocks on DUT%d \n",
-                          static_cast<int>(k), s + 1);
-            stop = FailSocket(s, line) || stop;
+        const bool in_rba = checksFirst || MapSocket(s, map);
+        stop = CheckSocket(s, in_rba) || stop;
+        if (checksFirst) MapSocket(s, map);
+        for (int copy = 0; copy < 2; ++copy) {
+            BuildBmpPage(m_bmp_page[s][copy], map, copy);
+            FinishBmpPage(m_bmp_page[s][copy]);
         }
-        const u32 m = m_mainarea_sz_bytes;
-        if ((k > 118 && m == 512) || (k > 502 && m == 2048) || (k > 1014 && m == 4096)) {
-            std::snprintf(line, sizeof line, "Map table is too small for %d blocks on DUT%d \n", static_cast<int>(k),
-                          s + 1);
-            stop = FailSocket(s, line) || stop;
-        }
-        BlockMapGenerate(s, map, true);
-        for (int copy = 0; copy < 2; ++copy) BuildBmpPage(m_bmp_page[s][copy], map, copy);
     }
     m_flashapi_p->MemFree(map);
+    return stop;
+}
+
+// A socket that passes the count can still need blocks below the RBA (inRba false).
+bool BBMgrDatalight_v3::CheckSocket(int s, bool inRba) {
+    const u32 k = m_bad_listed[s];
+    bool stop = false;
+    char line[96];
+    if (k > m_blk_bad_max || k + 2 > m_rba_size || !inRba) {
+        std::snprintf(line, sizeof line, "Reserved block array too small, need:%d blocks on DUT%d \n",
+                      static_cast<int>(k), s + 1);
+        stop = FailSocket(s, line);
+    }
+    const u32 m = m_mainarea_sz_bytes;
+    if ((k > 118 && m == 512) || (k > 502 && m == 2048) || (k > 1014 && m == 4096)) {
+        std::snprintf(line, sizeof line, "Map table is too small for %d blocks on DUT%d \n", static_cast<int>(k), s + 1);
+        stop = FailSocket(s, line) || stop;
+    }
     return stop;
 }
 
@@ -201,6 +218,39 @@ bool BBMgrDatalight_v3::MapTopStage(int s, u32* map, u32& x, u32& u) {
     m_bmp_block[s][0] = c - 1;
     m_bmp_block[s][1] = c;
     return c - 1 >= m_rba_start;
+}
+
+bool BBMgrDatalight_v3::MapReplacements(int s, u32* map, u32 x, u32 u, u32 first) {
+    const u32 top = m_dev_blocks - 1;
+    BadBlkTable* list = m_bad_list[s];
+    const u32 k = m_bad_listed[s];
+    bool in_rba = true;
+    u32 e = 0, below = 0;
+    // The lowest RBA block takes part.
+    for (u32 m = 0; m < k && list[m].block <= m_rba_start; ++m) {
+        const u32 b = list[m].block;
+        if (b < first) {
+            ++below;
+            continue;
+        }
+        u32 candidate = top - u - (m - below) - e;
+        for (u32 j = k; j-- > 0;)
+            if (list[j].block == candidate) {
+                PutEntry(map, x++, kBadRba);
+                ++e;
+                --candidate;
+            }
+        list[m].replacement = candidate;
+        in_rba = in_rba && candidate >= m_rba_start;
+        if (b >= m_rba_start) continue;
+        u32 entry = b | kReplaces;
+        if (first != 0) {
+            entry = b - first;
+            InsertParityBit(entry, 1, 31);
+        }
+        PutEntry(map, x++, entry);
+    }
+    return in_rba;
 }
 
 // ---- BMP pages

@@ -63,6 +63,19 @@ protected:
     // entry and u at the entries from the top through the pair; sets the socket's BMP blocks
     // and answers whether they lie in the RBA.
     bool MapTopStage(int s, u32* map, u32& x, u32& u);
+    // The replacement stage of the Marvell-style maps: the listed blocks up to D - R in
+    // ascending order take the blocks below the entries u from the top, passing over bad
+    // ones, and entries from x on; blocks below first are passed over. Entries hold b or-ed
+    // with 80000000h, or, with a first block, b - first with its odd-parity bit 31. Answers
+    // whether every replacement lies in the RBA.
+    bool MapReplacements(int s, u32* map, u32 x, u32 u, u32 first);
+    // Every socket's map (MapSocket), its checks (CheckSocket; checksFirst: before the map)
+    // and both pages (FinishBmpPage after each); true when the host said stop.
+    bool GenerateBmpPages(bool checksFirst);
+    // Socket s's map; false when it needs blocks below the RBA.
+    virtual bool MapSocket(int s, u32* map);
+    virtual void FinishBmpPage(u8* /*page*/) {}
+    bool CheckSocket(int s, bool inRba);
     // Writes map entry at when the page holds it.
     void PutEntry(u32* map, u32 at, u32 v) const {
         if (at < MapEntries()) map[at] = v;

@@ -29,8 +29,7 @@ public:
 private:
     const char* FileName() const override { return kFile.text; }
     void HeaderValues(u32& uba, u32& sizeCode, u32& reserved) const override;
-    // Socket s's map; false when its BMP pair or a replacement lies below the RBA.
-    bool MapFlashFx(int s, u32* map);
+    bool MapSocket(int s, u32* map) override;
     // Logical blocks first .. first + count - 1 of socket s skip listed blocks from start on;
     // answers the block after the last one used.
     u32 Skip(int s, u32 first, u32 count, u32 start);
@@ -156,58 +155,11 @@ void BBMgr_TI_XL_FFX3::HeaderValues(u32& uba, u32& sizeCode, u32& reserved) cons
     sizeCode = (m_main_words * m_pages_per_blk) & 0xFFFFu;
 }
 
-bool BBMgr_TI_XL_FFX3::BMPBufferGenerate() {
-    u32* map = reinterpret_cast<u32*>(HostBuffer(MapEntries() * 4));
-    bool stop = false;
-    for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-        const u32 k = m_bad_listed[s];
-        const bool in_rba = MapFlashFx(s, map);
-        char line[96];
-        if (k > m_rba_size || k + 2 > m_rba_size || !in_rba) {
-            std::snprintf(line, sizeof line, "Reserved block array too small, need:%d blocks on DUT%d \n",
-                          static_cast<int>(k), s + 1);
-            stop = FailSocket(s, line) || stop;
-        }
-        const u32 m = m_mainarea_sz_bytes;
-        if ((k > 118 && m == 512) || (k > 502 && m == 2048) || (k > 1014 && m == 4096)) {
-            std::snprintf(line, sizeof line, "Map table is too small for %d blocks on DUT%d \n", static_cast<int>(k),
-                          s + 1);
-            stop = FailSocket(s, line) || stop;
-        }
-        for (int copy = 0; copy < 2; ++copy) BuildBmpPage(m_bmp_page[s][copy], map, copy);
-    }
-    m_flashapi_p->MemFree(map);
-    return stop;
-}
+bool BBMgr_TI_XL_FFX3::BMPBufferGenerate() { return GenerateBmpPages(false); }
 
 // Blocks below F are the boot images' and are passed over.
-bool BBMgr_TI_XL_FFX3::MapFlashFx(int s, u32* map) {
-    const u32 top = m_dev_blocks - 1;
-    const BadBlkTable* list = m_bad_list[s];
-    const u32 k = m_bad_listed[s];
+bool BBMgr_TI_XL_FFX3::MapSocket(int s, u32* map) {
     u32 x = 0, u = 0;
-    bool in_rba = MapTopStage(s, map, x, u);
-    u32 e = 0, below = 0;
-    for (u32 m = 0; m < k && list[m].block <= m_rba_start; ++m) {
-        const u32 b = list[m].block;
-        if (b < m_fs) {
-            ++below;
-            continue;
-        }
-        u32 candidate = top - u - (m - below) - e;
-        for (u32 j = k; j-- > 0;)
-            if (list[j].block == candidate) {
-                PutEntry(map, x++, kBadRba);
-                ++e;
-                --candidate;
-            }
-        m_bad_list[s][m].replacement = candidate;
-        in_rba = in_rba && candidate >= m_rba_start;
-        if (b < m_rba_start) {
-            u32 entry = b - m_fs;
-            InsertParityBit(entry, 1, 31);
-            PutEntry(map, x++, entry);
-        }
-    }
-    return in_rba;
+    const bool pair_in_rba = MapTopStage(s, map, x, u);
+    return MapReplacements(s, map, x, u, m_fs) && pair_in_rba;
 }
