@@ -94,10 +94,7 @@ TEST(Datalight41, ImageBlocksAndTranslationAreThoseOf30) {
 }
 
 TEST(Datalight41, SixteenBitPagesTakeTheEccInByteOrder) {
-    SchemeGeometry g;
-    g.main_words = 1024;
-    g.spare_words = 112;
-    g.bus_bits = 16;
+    const SchemeGeometry g = SixteenBit();
     SchemeJob job(g);
     job.Build(kPro41);
     job.PowerUp(BadArray(2048, {}));
@@ -144,10 +141,7 @@ TEST(DatalightOmap, ClearsSpareByte3AndAsksForOnChipEccFromTheBlockCount) {
 }
 
 TEST(DatalightOmap, SixteenBitPagesClearByte3InByteOrder) {
-    SchemeGeometry g;
-    g.main_words = 1024;
-    g.spare_words = 112;
-    g.bus_bits = 16;
+    const SchemeGeometry g = SixteenBit();
     SchemeJob job(g);
     job.Build(kOmap);
     job.PowerUp(BadArray(2048, {}));

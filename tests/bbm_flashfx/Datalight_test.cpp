@@ -139,10 +139,7 @@ TEST(Datalight, HeaderFieldsOfOtherGeometries) {
 }
 
 TEST(Datalight, SixteenBitPagesAreWordSwappedWithTheirMarkRecord) {
-    SchemeGeometry g;
-    g.main_words = 1024;
-    g.spare_words = 112;
-    g.bus_bits = 16;
+    const SchemeGeometry g = SixteenBit();
     SchemeJob job(g);
     BadBlockMgr& s = job.Build(kDatalight);
     ASSERT_EQ(s.HasSpecialBBmark(), 1);

@@ -30,6 +30,24 @@ inline std::vector<u8> BmpPage(int copy, const std::map<u32, u32>& entries) {
     return p;
 }
 
+// This part's page on a 16-bit bus: 1024 + 112 words.
+inline SchemeGeometry SixteenBit() {
+    SchemeGeometry g;
+    g.main_words = 1024;
+    g.spare_words = 112;
+    g.bus_bits = 16;
+    return g;
+}
+
+// A socket's bad blocks, the map entries they give, its copy-0 block and replacements.
+struct MapCase {
+    const char* name;
+    std::vector<u32> bad;
+    std::map<u32, u32> entries;
+    u32 copy0;
+    std::vector<std::pair<u32, u32>> replaced;  // listed block -> replacement
+};
+
 inline std::vector<u32> Four(u32 a, u32 b, u32 c, u32 d) { return {a, b, c, d}; }
 
 }  // namespace ffxtest

@@ -14,13 +14,7 @@ namespace {
 const u32 kMarvell = 0x8e;
 
 TEST(MarvellEcc, MapEdgeCases) {
-    struct Case {
-        const char* name;
-        std::vector<u32> bad;
-        std::map<u32, u32> entries;
-        u32 copy0;
-        std::vector<std::pair<u32, u32>> replaced;
-    };
+    using Case = MapCase;
     const Case cases[] = {
         {"None", {}, {{0, kBmp}, {1, kBmp}}, 2046, {}},
         {"TopAndUser", {5, 2047}, {{0, kBad}, {1, kBmp}, {2, kBmp}, {3, 0x80000005u}}, 2045, {{5, 2044}}},
@@ -78,10 +72,7 @@ TEST(MarvellEcc, EachSectorsCodeFollowsAtSpare40) {
 }
 
 TEST(MarvellEcc, SixteenBitPagesStoreTheCodePairwiseSwapped) {
-    SchemeGeometry g;
-    g.main_words = 1024;
-    g.spare_words = 112;
-    g.bus_bits = 16;
+    const SchemeGeometry g = SixteenBit();
     SchemeJob job(g);
     job.Build(kMarvell);
     job.PowerUp(BadArray(2048, {}));

@@ -91,13 +91,7 @@ TEST(TiXLoader, TooManyBadBlocksInAnImageFailTheSocket) {
 }
 
 TEST(TiXLoader, MapEdgeCases) {
-    struct Case {
-        const char* name;
-        std::vector<u32> bad;
-        std::map<u32, u32> entries;
-        u32 copy0;
-        std::vector<std::pair<u32, u32>> replaced;
-    };
+    using Case = MapCase;
     const Case cases[] = {
         {"BadAtTheTop", {200, 2001, 2040, 2045, 2047},
          {{0, kBad}, {1, kBad}, {2, kBad}, {3, kBmp}, {4, kBmp}, {5, 0x00000023u}, {6, 0x8000072Cu}}, 2043,

@@ -380,10 +380,7 @@ namespace {
 // On a 16-bit bus the physical page goes out with the bytes of each 16-bit word exchanged,
 // and comes back the same way.
 TEST(MbbsBch4, SixteenBitPagesAreWordSwappedBothWays) {
-    SchemeGeometry g = LargePage();
-    g.main_words = 1024;
-    g.spare_words = 32;
-    g.bus_bits = 16;
+    const SchemeGeometry g = LargePage16();
     const auto devices = FirstJob(g, kBch4, Standard, BadArray(2048, {{5}}), [](SchemeJob& job) {
         const std::vector<u8> page = job.Device(0).Page(2047, 0);
         EXPECT_EQ(Slice(page, 0, 2), (std::vector<u8>{0xF3, 0xFF}));  // block 5: byte 1

@@ -31,6 +31,15 @@ inline SchemeGeometry LargePage(u32 blocks = 2048, u32 pages = 1) {
     return g;
 }
 
+// The same page on a 16-bit bus.
+inline SchemeGeometry LargePage16() {
+    SchemeGeometry g = LargePage();
+    g.main_words = 1024;
+    g.spare_words = 32;
+    g.bus_bits = 16;
+    return g;
+}
+
 inline std::vector<u32> Four(u32 a, u32 b, u32 c, u32 d) { return {a, b, c, d}; }
 inline std::vector<u32> All(u32 b) { return {b, b, b, b}; }
 

@@ -425,10 +425,7 @@ TEST(MixedStyle, AnUnknownStyleAndABackwardSkipBelowBlock0RaiseForty) {
 namespace {
 
 TEST(MixedStyle, SixteenBitTablePagesAreWordSwappedAroundTheTable) {
-    SchemeGeometry g = LargePage();
-    g.main_words = 1024;
-    g.spare_words = 32;
-    g.bus_bits = 16;
+    const SchemeGeometry g = LargePage16();
     const std::vector<u8> bad = BadArray(2048, {{5}});
     const auto devices = FirstJob(g, kMixed, [](SchemeJob& job) { TopTable(job, 2048); }, bad, [](SchemeJob& job) {
         EXPECT_EQ(LogWith(job, "Warning: Mixed style"),
