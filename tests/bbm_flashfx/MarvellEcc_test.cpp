@@ -134,3 +134,27 @@ TEST(MarvellEcc, AMapBufferRefusedStops) {
 }
 
 }  // namespace
+
+namespace {
+
+// 512-byte pages hold 120 entries; a socket whose map would need more gets no entry past them.
+TEST(MarvellEcc, NoMapEntryPastWhatThePageHolds) {
+    SchemeGeometry g;
+    g.dev_blocks = g.img_blocks = 5120;  // R = 120
+    g.pages_per_blk = 32;
+    g.main_words = 512;
+    g.spare_words = 64;
+    SchemeJob job(g);
+    job.Build(kMarvell);
+    std::vector<u32> bad;
+    for (u32 b = 1; b <= 119; ++b) bad.push_back(b);
+    job.PowerUp(BadArray(5120, {{}, bad}));
+    EXPECT_EQ(LogWith(job, "DUT2"), (std::vector<std::string>{"Reserved block array too small, need:119 blocks on DUT2 \n",
+                                                              "Map table is too small for 119 blocks on DUT2 \n"}));
+    const std::vector<u8> page = PageOf(job, 5000, 0).socket[1];
+    ASSERT_EQ(page.size(), 576u);
+    EXPECT_EQ(Bytes(page, 508, 4), (std::vector<u8>{0x76, 0x00, 0x00, 0x80}));  // entry 119: block 118
+    EXPECT_EQ(Bytes(page, 512, 40), std::vector<u8>(40, 0xFF));                // the spare area follows
+}
+
+}  // namespace
