@@ -10,13 +10,7 @@ constexpr bbm::SchemeFileNameText kFile = bbm::SchemeFileName(__FILE__);
 constexpr u32 kPageSizes[] = {512, 2048, 4096, 0};
 
 constexpr PartitionLayout kLayout = [] {
-    PartitionLayout l;
-    l.file = kFile.text;
-    l.start_setting = "ALG_MBBS: Partition %d Start";
-    l.length_setting = "ALG_MBBS: Partition %d Length";
-    l.end_setting = nullptr;  // partitions are given by their size
-    l.first_number = 0;
-    l.unmapped_gets_no_data = true;
+    PartitionLayout l = MbbsPartitionLayout(kFile.text);
     l.page_sizes = kPageSizes;
     return l;
 }();
@@ -26,23 +20,25 @@ const char* const kBbsSetting = "ALG_MBBS: BBS %d partition";
 
 }  // namespace
 
-BBMgr_MBBS_MPF::BBMgr_MBBS_MPF(BBM_SCHEME_CTOR_PARAMS) : BBMgr_PartitionEngine(kLayout, BBM_SCHEME_CTOR_ARGS) {}
+// ---- the shared partitions
 
-BBMgr_MBBS_MPF::~BBMgr_MBBS_MPF() {
-    DebugPrint("BBMgr_MBBS_MPF: dtor\n");
+BBMgr_MbbsPartitions::BBMgr_MbbsPartitions(const PartitionLayout& layout, BBM_SCHEME_CTOR_PARAMS)
+    : BBMgr_PartitionEngine(layout, BBM_SCHEME_CTOR_ARGS) {}
+
+BBMgr_MbbsPartitions::~BBMgr_MbbsPartitions() {
     for (auto& flags : m_blk_bad_flag) {
         if (flags != nullptr) m_flashapi_p->MemFree(flags);
         flags = nullptr;
     }
 }
 
-bool BBMgr_MBBS_MPF::Setting(const char* format, u32 i, u32* value) {
+bool BBMgr_MbbsPartitions::Setting(const char* format, u32 i, u32* value) {
     char name[64];
     std::snprintf(name, sizeof name, format, static_cast<int>(i));
     return m_flashapi_p->SFValueGet(name, value) != 0;
 }
 
-void BBMgr_MBBS_MPF::Initialize() {
+void BBMgr_MbbsPartitions::Initialize() {
     BBMgr_PartitionEngine::Initialize();
     for (auto& flags : m_blk_bad_flag) {
         if (flags != nullptr) continue;
@@ -52,7 +48,7 @@ void BBMgr_MBBS_MPF::Initialize() {
 }
 
 // A partition is used only when its Start, Length and Size are all given, read in that order.
-void BBMgr_MBBS_MPF::ReadPartitionTable() {
+void BBMgr_MbbsPartitions::ReadPartitionTable() {
     for (u32 i = 0; i < m_num_partitions; ++i) {
         u32 start = 0, length = 0, size = 0;
         const bool used = Setting(m_layout->start_setting, i, &start) && Setting(m_layout->length_setting, i, &length) &&
@@ -69,6 +65,22 @@ void BBMgr_MBBS_MPF::ReadPartitionTable() {
         m_part_size[i] = size;
         m_part_end[i] = start + size - 1;
     }
+}
+
+void BBMgr_MbbsPartitions::FlagListed(int s) {
+    for (u32 b = 0; b < m_dev_blocks; ++b) m_blk_bad_flag[s][b] = 0;
+    for (u32 k = 0; k < m_bad_listed[s]; ++k)
+        if (m_bad_list[s][k].block < m_dev_blocks) m_blk_bad_flag[s][m_bad_list[s][k].block] = 1;
+}
+
+// ---- 0xf3
+
+BBMgr_MBBS_MPF::BBMgr_MBBS_MPF(BBM_SCHEME_CTOR_PARAMS) : BBMgr_MbbsPartitions(kLayout, BBM_SCHEME_CTOR_ARGS) {}
+
+BBMgr_MBBS_MPF::~BBMgr_MBBS_MPF() { DebugPrint("BBMgr_MBBS_MPF: dtor\n"); }
+
+void BBMgr_MBBS_MPF::ReadPartitionTable() {
+    BBMgr_MbbsPartitions::ReadPartitionTable();
     m_bbs_partition[0] = 0;
     m_bbs_partition[1] = 1;
     for (u32 j = 0; j < 2; ++j) Setting(kBbsSetting, j, &m_bbs_partition[j]);
@@ -86,13 +98,9 @@ bool BBMgr_MBBS_MPF::BadBlocksReadNotify() {
 
 void BBMgr_MBBS_MPF::MapBlocks() {
     for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-        for (u32 b = 0; b < m_dev_blocks; ++b) {
-            m_blk_map[s][b] = kNotMapped;
-            m_blk_bad_flag[s][b] = 0;
-        }
+        for (u32 b = 0; b < m_dev_blocks; ++b) m_blk_map[s][b] = kNotMapped;
         for (u32 i = 0; i < m_num_partitions; ++i) m_part_bad_count[s][i] = 0;
-        for (u32 k = 0; k < m_bad_listed[s]; ++k)
-            if (m_bad_list[s][k].block < m_dev_blocks) m_blk_bad_flag[s][m_bad_list[s][k].block] = 1;
+        FlagListed(s);
         // Ranges in 64 bits: a last index of 0xFFFFFFFF does not wrap the next range to 0.
         MapBlocks_Branch1(s, 0, m_bbs_partition[0]);
         MapBlocks_Branch2(s, static_cast<u64>(m_bbs_partition[0]) + 1, m_bbs_partition[1]);

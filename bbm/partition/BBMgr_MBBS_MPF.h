@@ -12,13 +12,43 @@
 #pragma once
 #include "bbm/partition/BBMgr_PartitionEngine.h"
 
-class BBMgr_MBBS_MPF : public BBMgr_PartitionEngine<BBMgr_Qualcomm> {
+// The "ALG_MBBS" partitions: Start, Length and Size from index 0, a block left out gets no
+// data. file names the scheme's errors.
+constexpr PartitionLayout MbbsPartitionLayout(const char* file) {
+    PartitionLayout l;
+    l.file = file;
+    l.start_setting = "ALG_MBBS: Partition %d Start";
+    l.length_setting = "ALG_MBBS: Partition %d Length";
+    l.end_setting = nullptr;  // partitions are given by their size
+    l.first_number = 0;
+    l.unmapped_gets_no_data = true;
+    return l;
+}
+
+// What the "ALG_MBBS" schemes share: the partition table, read from Start, Length and Size,
+// and per socket a flag per device block for its listed bad blocks.
+class BBMgr_MbbsPartitions : public BBMgr_PartitionEngine<BBMgr_Qualcomm> {
+public:
+    ~BBMgr_MbbsPartitions() override;
+    void Initialize() override;
+    int BBMDisturbBlankCheck() override { return 1; }
+
+    // Per socket, one byte per device block: 1 = listed bad.
+    u8* m_blk_bad_flag[4] = {nullptr, nullptr, nullptr, nullptr};
+
+protected:
+    BBMgr_MbbsPartitions(const PartitionLayout& layout, BBM_SCHEME_CTOR_PARAMS);
+    void ReadPartitionTable() override;
+    // Socket s's flags from its list.
+    void FlagListed(int s);
+    bool Setting(const char* format, u32 i, u32* value);
+};
+
+class BBMgr_MBBS_MPF : public BBMgr_MbbsPartitions {
 public:
     BBMgr_MBBS_MPF(BBM_SCHEME_CTOR_PARAMS);
     ~BBMgr_MBBS_MPF() override;
-    void Initialize() override;
     bool BadBlocksReadNotify() override;
-    int BBMDisturbBlankCheck() override { return 1; }
 
     // Rebuilds the flag arrays and the four maps, strategy by strategy.
     void MapBlocks();
@@ -28,8 +58,6 @@ public:
 
     // Last partition index of strategy 1 and of strategy 2.
     u32 m_bbs_partition[2] = {0, 1};
-    // Per socket, one byte per device block: 1 = listed bad.
-    u8* m_blk_bad_flag[4] = {nullptr, nullptr, nullptr, nullptr};
 
 protected:
     void ReadPartitionTable() override;
@@ -38,5 +66,4 @@ private:
     // Partitions first .. last (used ones) kept in place in runs of run blocks; a run with a
     // bad block is left out. A partition without a good run fails the socket and ends the step.
     void MapInPlace(int s, u64 first, u64 last, u32 run);
-    bool Setting(const char* format, u32 i, u32* value);
 };

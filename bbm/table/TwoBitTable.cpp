@@ -22,9 +22,16 @@ u32 TwoBitTable::ByteOffset(u32 i) const {
     return i;
 }
 
+void TwoBitTable::PutSignature(u8* at, bool main) { std::memcpy(at, main ? kMainSignature : kMirrorSignature, 4); }
+
+int TwoBitTable::SignatureKind(const u8* at) {
+    if (std::memcmp(at, kMainSignature, 4) == 0) return 1;
+    return std::memcmp(at, kMirrorSignature, 4) == 0 ? 2 : 0;
+}
+
 void TwoBitTable::WriteSignature(u8* page, bool main) const {
     u8* area = page + m_layout->signature_at;
-    std::memcpy(area, main ? kMainSignature : kMirrorSignature, 4);
+    PutSignature(area, main);
     area[4] = kVersion;
     for (u32 k = 5; k < m_layout->signature_bytes; ++k) area[k] = 0xFF;
 }

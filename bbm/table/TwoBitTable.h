@@ -41,6 +41,10 @@ public:
     u32 MarkBad(u8* page, u32 b) const;
     // 42 62 74 30 01 FF at the signature (its last byte is not looked at).
     bool HasMainSignature(const u8* page) const;
+    // For layouts of their own: the four bytes "Bbt0" (main) or "1tbB" (mirror) at at, and
+    // which of them at holds (1 main, 2 mirror, 0 neither).
+    static void PutSignature(u8* at, bool main);
+    static int SignatureKind(const u8* at);
 
     // Starts a read-back into info (blocks bytes), cleared.
     void Begin(u8* info, u32 blocks);

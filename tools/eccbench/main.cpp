@@ -19,6 +19,7 @@
 #include "bbm/codes/Checksums.h"
 #include "bbm/codes/Crc16.h"
 #include "bbm/codes/Crc32.h"
+#include "bbm/codes/DclEcc.h"
 #include "bbm/codes/EccGen.h"
 #include "bbm/codes/EffsCodes.h"
 #include "bbm/codes/Hamming.h"
@@ -101,6 +102,7 @@ const Code kCodes[] = {
     {"imx51bch4", 520, 8, ECC_Skip_iMX51_8BYTE},
     {"bch8spare", 515, 13, [](const u8* m, u8* c) { Ecc_13B_BCH(m, c, 515); }},
     {"bch8chunk0", 522, 13, [](const u8* m, u8* c) { BCH_8bits_m13(m, 10, c, 0); }},
+    {"dclecc", 512, 4, [](const u8* m, u8* c) { StoreLittleEndian(DclEccGenerate(m, 512), c, 4); }},
     {"crc32page", 2048, 4, [](const u8* m, u8* c) { StoreLittleEndian(calc_crc(m, 2048), c, 4); }},
     {"headcrc", 131068, 4, [](const u8* m, u8* c) { StoreLittleEndian(BlockHeadCrc(m, 32767), c, 4); }},
     {"stm512", 512, 3, [](const u8* m, u8* c) { stm_ecc_gen(m, c, ECC_SIZE_512, WordByteOrder::MsbFirst); }},
