@@ -153,10 +153,10 @@ TEST(SkipWqBbt, DataReachingATableBlockFailsTheSocket) {
     };
     const Case cases[] = {
         {"six bad blocks", 6, false, {}, {}, {}, false},
-        {"seven reach N-2", 7, false, {1}, {"6 2 0 "}, {"Logical block 55 lands on BBT block 62 on DUT3 \n"}, false},
-        {"eight reach both", 8, false, {1}, {"6 2 0 "}, {"Logical block 54 lands on BBT block 62 on DUT3 \n"}, false},
+        {"seven reach N-2", 7, false, {1}, {"6 2 0 value 1"}, {"Logical block 55 lands on BBT block 62 on DUT3 \n"}, false},
+        {"eight reach both", 8, false, {1}, {"6 2 0 value 1"}, {"Logical block 54 lands on BBT block 62 on DUT3 \n"}, false},
         {"not selected", 8, true, {}, {}, {}, false},
-        {"stop answer", 7, false, {0}, {"6 2 0 "}, {"Logical block 55 lands on BBT block 62 on DUT3 \n"}, true},
+        {"stop answer", 7, false, {0}, {"6 2 0 value 1"}, {"Logical block 55 lands on BBT block 62 on DUT3 \n"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -176,10 +176,7 @@ TEST(SkipWqBbt, DataReachingATableBlockFailsTheSocket) {
         } else {
             job.PowerUp(bad);
         }
-        std::vector<std::string> failures;
-        for (const auto& call : job.host.CallsOf("MisCompare"))
-            failures.push_back(std::to_string(call.a) + " " + std::to_string(call.b) + " " + std::to_string(call.c) + " ");
-        EXPECT_EQ(failures, c.failures);
+        EXPECT_EQ(Failures(job), c.failures);
         EXPECT_EQ(LogWith(job, "lands on BBT block"), c.lines);
     }
 }
