@@ -15,8 +15,7 @@ const char* const kFile = "..\\BBMgr_Skip_WQ_BBT_MPF";
 // N = 128, at most 16 bad blocks, "Hardware ECC" as given, the partitions and their attributes.
 void Configure(SchemeJob& job, const std::vector<Part>& parts, long hardwareEcc = 1) {
     Prepare(job, hardwareEcc);
-    parttest::SetPartitions(job.host, parts, 16);
-    for (int i = 1; i <= 16; ++i) job.host.SetValue("QMP Partition " + std::to_string(i) + " Attribute", 0);
+    SetPartitions(job, parts);
 }
 
 SchemeGeometry Mpf() { return Geometry(224, 128, 16); }

@@ -43,6 +43,12 @@ inline void Prepare(SchemeJob& job, long hardwareEcc = 0) {
     if (hardwareEcc >= 0) job.host.SetValue("Hardware ECC", static_cast<u32>(hardwareEcc));
 }
 
+// The 16 "QMP Partition %d" entries: the given ones, then unused ones; every Attribute 0.
+inline void SetPartitions(SchemeJob& job, const std::vector<Part>& parts) {
+    parttest::SetPartitions(job.host, parts, 16);
+    for (int i = 1; i <= 16; ++i) job.host.SetValue("QMP Partition " + std::to_string(i) + " Attribute", 0);
+}
+
 // Page bytes of FFh with the hex runs written at their offsets.
 inline std::vector<u8> PageOfHex(u32 bytes, const std::vector<std::pair<u32, std::string>>& at) {
     std::vector<u8> p(bytes, 0xFF);

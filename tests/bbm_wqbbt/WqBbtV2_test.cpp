@@ -20,8 +20,7 @@ const char* const kFfParity = "4E 58 0C 7D 69 8F 04 46 3C 7C C2 8E 2A 3E E1 BA E
 // falls back to the mark scan) and the work space.
 void Configure(SchemeJob& job, const std::vector<Part>& parts) {
     Prepare(job, -1);
-    parttest::SetPartitions(job.host, parts, 16);
-    for (int i = 1; i <= 16; ++i) job.host.SetValue("QMP Partition " + std::to_string(i) + " Attribute", 0);
+    SetPartitions(job, parts);
     job.host.SetValue("bad block detection", 2);
 }
 
@@ -157,9 +156,10 @@ TEST(WqBbtV2, HeaderGivesAQuarterOfTheBlockCount) {
         job.PowerUp(std::vector<u8>(c.dev, 0));
         const std::vector<u8> h = PageOf(job, c.dev - 1, 0).socket[0];
         EXPECT_EQ(HexAt(h, 12, 4), c.size);
-        if (c.dev == 2048)
+        if (c.dev == 2048) {
             EXPECT_TRUE(h == BchPage(g.PageBytes(), {{0, "42 42 54 00 00 00 00 00 00 00 00 00 00 02 00 00 00 00 00 00"}, {20, kZeros44}},
                                      "6A 2C BC 52 BC 7C 58 2B CB D0 AD A4 47 54 33 07 CC F6 65 D3 16 04 5B 67 39 1B 53 36 1A D3 67 09"));
+        }
     }
 }
 
@@ -223,7 +223,9 @@ TEST(WqBbtV2, RefusesWhatItCannotServe) {
         EXPECT_EQ(e.code, c.code);
         EXPECT_EQ(e.text, c.text);
         EXPECT_EQ(e.file, kFile);
-        if (c.dev == 8192) EXPECT_EQ(parttest::SchemeLogLines(job.host), std::vector<std::string>{c.text});
+        if (c.dev == 8192) {
+            EXPECT_EQ(parttest::SchemeLogLines(job.host), std::vector<std::string>{c.text});
+        }
     }
     // 4096 blocks still fit the first sector.
     SchemeGeometry g = Geometry(224, 4096, 16);
@@ -275,7 +277,9 @@ TEST(WqBbtV2, SecondJobReadsTheTablesBack) {
         job.host.ClearCalls();
         job.PowerUp(std::vector<u8>(64, 0));
         for (int k = 0; k < 4; ++k)
-            if (c.active & (1u << k)) EXPECT_EQ(skiptest::Listed(job, static_cast<u32>(k)), c.listed[static_cast<size_t>(k)]) << k;
+            if (c.active & (1u << k)) {
+                EXPECT_EQ(skiptest::Listed(job, static_cast<u32>(k)), c.listed[static_cast<size_t>(k)]) << k;
+            }
         EXPECT_EQ(Failures(job), c.failures);
         EXPECT_EQ(LogWith(job, "Fresh and Reprogram"), c.lines);
         EXPECT_TRUE(LogWith(job, "BB mark style").empty());

@@ -13,13 +13,7 @@ using G = sim::JobGeometry;
 json TableSettings() {
     const std::vector<std::array<u32, 3>> parts = {{0, 9, 3}, {10, 99, 2}, {100, 2039, 2}, {2040, 2047, 2}};
     json s = {{"Bad block handling type", 0xdc}, {"BBT Enabled", 0}, {"bad block detection", 2}};
-    for (u32 n = 1; n <= 16; ++n) {
-        const std::string p = "QMP Partition " + std::to_string(n);
-        const bool used = n <= parts.size();
-        s[p + " Start"] = used ? parts[n - 1][0] : 0xFFFFFFFFu;
-        s[p + " End"] = used ? parts[n - 1][1] : 0xFFFFFFFFu;
-        s[p + " Length"] = used ? parts[n - 1][2] : 0xFFFFFFFFu;
-    }
+    PartitionSettings(s, parts);
     return s;
 }
 
@@ -33,13 +27,6 @@ json TableJob(const TempDir& dir, const std::vector<std::string>& ops) {
     job["settings"] = TableSettings();
     job["select"] = {{"0", kDataBlocks}, {"1", kDataBlocks}};
     return job;
-}
-
-std::vector<std::string> LinesWith(const json& doc, const std::string& needle) {
-    std::vector<std::string> out;
-    for (const json& l : doc["event_log"])
-        if (l.get<std::string>().find(needle) != std::string::npos) out.push_back(l);
-    return out;
 }
 
 TEST(NandprogTableJob, WritesEachSocketsTablesAndASecondJobReadsThemBack) {

@@ -20,17 +20,6 @@ struct SocketCase {
     std::vector<std::pair<u32, u32>> replaced;   // image block -> device block
 };
 
-std::string Hex(const std::string& bytes) {
-    std::string out;
-    char two[4];
-    for (unsigned char c : bytes) {
-        std::snprintf(two, sizeof two, "%02X ", c);
-        out += two;
-    }
-    if (!out.empty()) out.pop_back();
-    return out;
-}
-
 TEST(NandprogSchemes, VrxTableCopiesAndReplacementsOnFourSockets) {
     const SocketCase cases[] = {
         {1, {}, 1976, 1983, "81 92 A5 A7 00 00 00 00 00 00 07 FF 00 00 00 00", {{3, 3}, {7, 7}}},

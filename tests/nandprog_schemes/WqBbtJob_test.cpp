@@ -13,30 +13,13 @@ using G = sim::JobGeometry;
 
 const char* const kFfParity = "4E 58 0C 7D 69 8F 04 46 3C 7C C2 8E 2A 3E E1 BA EF 92 DD EC E5 65 8C C8 8E F1 65 C0 03 33 D9 00";
 
-std::string Hex(const std::string& bytes) {
-    std::string out;
-    char two[4];
-    for (unsigned char c : bytes) {
-        std::snprintf(two, sizeof two, "%02X ", c);
-        out += two;
-    }
-    if (!out.empty()) out.pop_back();
-    return out;
-}
-
 // Three partitions with a few blocks of data each; the tables are read back, with the mark
 // scan as fallback; the table pages' parity lies where the image's marks would be looked for.
 json V2Settings() {
     const std::vector<std::array<u32, 3>> parts = {{0, 9, 3}, {10, 99, 2}, {100, 2039, 2}};
     json s = {{"Bad block handling type", 0x110}, {"bad block detection", 2}, {"Check BB Marker In DataFile", 0}};
-    for (u32 n = 1; n <= 16; ++n) {
-        const std::string p = "QMP Partition " + std::to_string(n);
-        const bool used = n <= parts.size();
-        s[p + " Start"] = used ? parts[n - 1][0] : 0xFFFFFFFFu;
-        s[p + " End"] = used ? parts[n - 1][1] : 0xFFFFFFFFu;
-        s[p + " Length"] = used ? parts[n - 1][2] : 0xFFFFFFFFu;
-        s[p + " Attribute"] = 0;
-    }
+    PartitionSettings(s, parts);
+    for (u32 n = 1; n <= 16; ++n) s["QMP Partition " + std::to_string(n) + " Attribute"] = 0;
     return s;
 }
 
@@ -90,13 +73,6 @@ json V2Job(const TempDir& dir, const std::vector<std::string>& ops) {
     job["select"] = {{"0", kDataBlocks}, {"1", kDataBlocks}};
     job["work_space"] = 0x10000;
     return job;
-}
-
-std::vector<std::string> LinesWith(const json& doc, const std::string& needle) {
-    std::vector<std::string> out;
-    for (const json& l : doc["event_log"])
-        if (l.get<std::string>().find(needle) != std::string::npos) out.push_back(l);
-    return out;
 }
 
 TEST(NandprogWqBbtJob, WritesEachSocketsTablesAndASecondJobReadsThemBack) {
