@@ -39,8 +39,6 @@ BBMgr_WqBbtTable::~BBMgr_WqBbtTable() {
     DebugPrint("%s: dtor\n", m_config.class_name);
 }
 
-void BBMgr_WqBbtTable::Initialize() { BBMgr_PartitionEngine::Initialize(); }
-
 void BBMgr_WqBbtTable::InitializeStep(InitStep step, u32 index) {
     const char* file = m_layout->file;
     switch (step) {

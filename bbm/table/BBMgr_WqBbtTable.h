@@ -55,7 +55,6 @@ public:
     BBMgr_WqBbtTable(const Config& config, BBM_SCHEME_CTOR_PARAMS);
     ~BBMgr_WqBbtTable() override;
 
-    void Initialize() override;
     void PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8* data[4], ImagePageInfo& window) override;
     void NewDevicesNotify() override;
     bool BadBlocksReadNotify() override;

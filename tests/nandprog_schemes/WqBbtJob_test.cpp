@@ -136,4 +136,31 @@ TEST(NandprogWqBbtJob, WritesEachSocketsTablesAndASecondJobReadsThemBack) {
     }
 }
 
+// The job key work_space below the 16 table pages of this part (16 x 2272 bytes) stops the
+// job in Initialize, with the schemes' two forms of the text.
+TEST(NandprogWqBbtJob, AWorkSpaceBelowSixteenPagesStopsTheJob) {
+    struct Case {
+        u32 id;
+        u32 work_space;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0xe3, 0x8400, "ECC config for BBT 0 \nWork Space not large enough, check Database !!!"},
+        {0x110, 0x8DFF, "Work Space not large enough, check Database !!!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        TempDir dir;
+        json job = V2Job(dir, {"erase", "program"});
+        job["settings"]["Bad block handling type"] = c.id;
+        job["settings"]["Hardware ECC"] = 0;
+        job["work_space"] = c.work_space;
+        Outcome o = RunNandprog("run " + WriteJob(dir, job) + " --json", dir);
+        EXPECT_EQ(o.code, 2) << o.out << o.err;
+        ASSERT_TRUE(o.doc.is_object()) << o.out;
+        EXPECT_EQ(o.doc["error"]["code"], 545);
+        EXPECT_EQ(o.doc["error"]["text"], c.text);
+    }
+}
+
 }  // namespace
