@@ -21,7 +21,7 @@ TEST(NandprogGbbm2Job, AProgramJobOnThisPartStopsAtTheFirstControlPage) {
     ASSERT_TRUE(o.doc.is_object()) << o.out;
     EXPECT_EQ(o.doc["error"]["code"], 552);
     EXPECT_EQ(o.doc["error"]["text"], "Under development.");
-    EXPECT_EQ(LinesWith(o.doc, "m_usRBAStartNo="), std::vector<std::string>{"m_usRBAStartNo=2000, m_usRBABlkAmount=48"});
+    EXPECT_EQ(EventLogLinesWith(o.doc, "m_usRBAStartNo="), std::vector<std::string>{"m_usRBAStartNo=2000, m_usRBABlkAmount=48"});
 
     Outcome table = RunNandprog("run " + WriteJob(dir, job), dir);
     EXPECT_EQ(table.code, 2);

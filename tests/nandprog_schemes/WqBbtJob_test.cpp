@@ -18,7 +18,7 @@ const char* const kFfParity = "4E 58 0C 7D 69 8F 04 46 3C 7C C2 8E 2A 3E E1 BA E
 json V2Settings() {
     const std::vector<std::array<u32, 3>> parts = {{0, 9, 3}, {10, 99, 2}, {100, 2039, 2}};
     json s = {{"Bad block handling type", 0x110}, {"bad block detection", 2}, {"Check BB Marker In DataFile", 0}};
-    PartitionSettings(s, parts);
+    QmpPartitionSettings(s, parts);
     for (u32 n = 1; n <= 16; ++n) s["QMP Partition " + std::to_string(n) + " Attribute"] = 0;
     return s;
 }
@@ -83,7 +83,7 @@ TEST(NandprogWqBbtJob, WritesEachSocketsTablesAndASecondJobReadsThemBack) {
     first["save"] = "saved";
     Outcome o = RunNandprog("run " + WriteJob(dir, first) + " --json", dir);
     ASSERT_EQ(o.code, 0) << o.out << o.err;
-    EXPECT_EQ(LinesWith(o.doc, "Bad block mark read at column"), std::vector<std::string>{"Bad block mark read at column 2096"});
+    EXPECT_EQ(EventLogLinesWith(o.doc, "Bad block mark read at column"), std::vector<std::string>{"Bad block mark read at column 2096"});
     for (int s = 1; s <= 4; ++s) {
         const SocketCase& c = kSockets[s - 1];
         SCOPED_TRACE("socket " + std::to_string(s));
@@ -94,19 +94,19 @@ TEST(NandprogWqBbtJob, WritesEachSocketsTablesAndASecondJobReadsThemBack) {
         const std::string dump = dir.File("saved/socket-" + std::to_string(s) + ".nand");
         const std::string h0 = DumpPage(dump, c.bbt0, 0), h1 = DumpPage(dump, c.bbt1, 0);
         const std::string b0 = DumpPage(dump, c.bbt0, 1), b1 = DumpPage(dump, c.bbt1, 1);
-        EXPECT_EQ(Hex(h0.substr(0, 20)), "42 42 54 00 00 00 00 00 00 00 00 00 00 02 00 00 " + std::string(c.count));
-        EXPECT_EQ(Hex(h1.substr(0, 20)), "42 42 54 00 00 00 00 00 01 00 00 00 00 02 00 00 " + std::string(c.count));
+        EXPECT_EQ(HexBytes(h0.substr(0, 20)), "42 42 54 00 00 00 00 00 00 00 00 00 00 02 00 00 " + std::string(c.count));
+        EXPECT_EQ(HexBytes(h1.substr(0, 20)), "42 42 54 00 00 00 00 00 01 00 00 00 00 02 00 00 " + std::string(c.count));
         EXPECT_EQ(h0.substr(20, 44), std::string(44, '\0'));
         EXPECT_EQ(h0.substr(64, 960), std::string(960, '\xFF'));
-        EXPECT_EQ(Hex(h0.substr(1024, 32)), c.header_parity);
+        EXPECT_EQ(HexBytes(h0.substr(1024, 32)), c.header_parity);
         EXPECT_EQ(h0.substr(1056, 1024), std::string(1024, '\xFF'));
-        EXPECT_EQ(Hex(h0.substr(2080, 32)), kFfParity);
+        EXPECT_EQ(HexBytes(h0.substr(2080, 32)), kFfParity);
         EXPECT_EQ(h0.substr(2112), std::string(G::PAGE_BYTES - 2112, '\xFF'));
         std::string bitmap(1024, '\xFF');
         for (auto [at, v] : c.bitmap) bitmap[at] = static_cast<char>(v);
         EXPECT_EQ(b0.substr(0, 1024), bitmap);
-        EXPECT_EQ(Hex(b0.substr(1024, 32)), c.bitmap_parity);
-        EXPECT_EQ(Hex(b0.substr(2080, 32)), kFfParity);
+        EXPECT_EQ(HexBytes(b0.substr(1024, 32)), c.bitmap_parity);
+        EXPECT_EQ(HexBytes(b0.substr(2080, 32)), kFfParity);
         EXPECT_EQ(b1, b0);
         // Pages 2 and 3 repeat the copy; the logical block's image data follow.
         EXPECT_EQ(DumpPage(dump, c.bbt0, 2), h0);
@@ -125,8 +125,8 @@ TEST(NandprogWqBbtJob, WritesEachSocketsTablesAndASecondJobReadsThemBack) {
         second["sockets"][std::to_string(s)] = {{"dump", dir.File("saved/socket-" + std::to_string(s) + ".nand")}};
     Outcome r = RunNandprog("run " + WriteJob(second_dir, second) + " --json", second_dir);
     ASSERT_EQ(r.code, 0) << r.out << r.err;
-    EXPECT_TRUE(LinesWith(r.doc, "BB mark style As error met").empty());
-    EXPECT_TRUE(LinesWith(r.doc, "Fresh and Reprogram devices are mixed").empty());
+    EXPECT_TRUE(EventLogLinesWith(r.doc, "BB mark style As error met").empty());
+    EXPECT_TRUE(EventLogLinesWith(r.doc, "Fresh and Reprogram devices are mixed").empty());
     for (int s = 1; s <= 4; ++s) {
         SCOPED_TRACE("socket " + std::to_string(s));
         const json* rep = SocketOf(r.doc, s);

@@ -197,7 +197,7 @@ inline json SmallJob(const std::string& image, u32 blocks) {
 
 // "QMP Partition %d Start/End/Length" 1 to 16 into settings: parts {start, end, length}
 // first, the rest unused (all ones).
-inline void PartitionSettings(json& settings, const std::vector<std::array<u32, 3>>& parts) {
+inline void QmpPartitionSettings(json& settings, const std::vector<std::array<u32, 3>>& parts) {
     for (u32 n = 1; n <= 16; ++n) {
         const std::string p = "QMP Partition " + std::to_string(n);
         const bool used = n <= parts.size();
@@ -208,7 +208,7 @@ inline void PartitionSettings(json& settings, const std::vector<std::array<u32, 
 }
 
 // Bytes as hex pairs with a blank between them ("42 42 54 00").
-inline std::string Hex(const std::string& bytes) {
+inline std::string HexBytes(const std::string& bytes) {
     std::string out;
     char two[4];
     for (unsigned char c : bytes) {
@@ -220,7 +220,7 @@ inline std::string Hex(const std::string& bytes) {
 }
 
 // The lines of a report's event log that hold needle.
-inline std::vector<std::string> LinesWith(const json& doc, const std::string& needle) {
+inline std::vector<std::string> EventLogLinesWith(const json& doc, const std::string& needle) {
     std::vector<std::string> out;
     for (const json& l : doc["event_log"])
         if (l.get<std::string>().find(needle) != std::string::npos) out.push_back(l);
