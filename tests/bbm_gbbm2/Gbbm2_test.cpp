@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "bbm/gbbm2/BBMgr_GbbmEngine.h"
+#include "sim/os/DebugConsole.h"
 #include "support/SimEnv.h"
 #include "support/bbm/RegistryEntries.h"
 #include "tests/bbm_codes/CodeTestUtil.h"
@@ -329,6 +330,33 @@ TEST(Gbbm2, RefusesLayoutsItCannotWrite) {
     }
 }
 
+// Pages without a control-page layout stop the scan that builds the pages.
+TEST(Gbbm2, PageSizesWithoutControlPagesStopTheScan) {
+    struct Case {
+        u32 main_words, spare_words;
+        const char* text;
+        const char* console;
+    };
+    const Case cases[] = {
+        {256, 8, "Under development.", nullptr},
+        {4096, 128, "Not defined spare area.", "m_page_size = 4096\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.main_words);
+        SchemeGeometry g = Part(c.main_words, c.spare_words, 8);
+        g.pages_per_blk = 2;
+        SchemeJob job(g);
+        Configure(job);
+        job.Build(kGbbm2);
+        const sim::HostError e = ExpectHostError([&] { job.PowerUp(std::vector<u8>(256, 0)); });
+        EXPECT_EQ(e.code, 552u);
+        EXPECT_EQ(e.text, c.text);
+        if (c.console != nullptr) {
+            EXPECT_NE(sim::DebugConsole::Get().Text().find(c.console), std::string::npos);
+        }
+    }
+}
+
 // On this part's 2048 words the control pages are not defined: the first one stops the job.
 TEST(Gbbm2, LargePagesOf2048WordsStopAtTheFirstControlPage) {
     SchemeGeometry g = Part(2048, 224, 8);
@@ -359,6 +387,7 @@ TEST(Gbbm2Spare, SmallAndLargePageMarkers) {
     const sim::HostError e = ExpectHostError([&] { scheme.SetSpareAreaValuesLargeDW(large.data(), 5); });
     EXPECT_EQ(e.code, 552u);
     EXPECT_EQ(e.text, "Not a special block.");
+    EXPECT_NE(sim::DebugConsole::Get().Text().find("special_block = 5\n"), std::string::npos);
     // 4096 blocks of 32 pages: the last block's page 4095 x 32.
     scheme.m_dev_blocks = 4096;
     scheme.m_pages_per_blk = 32;
