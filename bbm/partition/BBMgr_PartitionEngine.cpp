@@ -271,6 +271,7 @@ void BBMgr_PartitionEngine<Base>::SelectDataRanges() {
         if (static_cast<s32>(end) < 0 || end > dev) Raise(553, __LINE__, "Partition Length is invalid value.");
         for (u32 b = start; b < end; ++b) this->m_flashapi_p->SectorSelectSet(1, b, 1);
     }
+    for (u32 j = 1; j <= m_layout->top_blocks_selected && j <= dev; ++j) this->m_flashapi_p->SectorSelectSet(1, dev - j, 1);
     this->m_flashapi_p->SectorSelectApply();
 }
 
@@ -319,7 +320,7 @@ void BBMgr_PartitionEngine<Base>::AllocMaps() {
     for (auto& map : m_blk_map) {
         if (map != nullptr) continue;
         map = static_cast<u32*>(this->m_flashapi_p->MemAlloc(this->m_dev_blocks * 4));
-        if (map == nullptr) Raise(553, __LINE__, kMallocText);
+        if (map == nullptr) Raise(m_layout->map_alloc_code, __LINE__, m_layout->map_alloc_text);
         FillMap(map);
     }
 }

@@ -39,6 +39,7 @@
 //                        with deselect_outside, the blocks before, between and after the
 //                        partitions, one apply), kOwnSelection
 //   always_write_block0  kDataRanges: block 0 is selected right after the deselection
+//   top_blocks_selected  kDataRanges: the device's top n blocks are selected before the apply
 //   fill                 map entries outside the partitions: kUnmapped (all ones) or kIdentity
 //   shortage, shortage_text
 //                        a socket fails a partition with more bad blocks than size - length
@@ -140,7 +141,8 @@
 //   BBM_REGISTER_SCHEME(0x1234, "Xyz Multiple Partition", BBMgr_Xyz);
 //
 // Per-partition arrays are allocated by Initialize; a refused allocation (arrays, maps,
-// mark array) stops with 553 "Malloc is not successful.", so no null table is ever used.
+// mark array) stops with 553 "Malloc is not successful." (the maps: map_alloc_code and
+// map_alloc_text), so no null table is ever used.
 // ---------------------------------------------------------------------------------------
 #pragma once
 #include "bbm/BBMgr_Qualcomm.h"
@@ -200,7 +202,10 @@ struct PartitionLayout {
     const char* width_text = "device data width specified niether 16 nor 8!?";
     bool optional_settings = false;
     bool always_write_block0 = false;
+    u32 top_blocks_selected = 0;
     Placement placement = kPartitionMaps;
+    u32 map_alloc_code = 553;
+    const char* map_alloc_text = "Malloc is not successful.";
 };
 
 // Writes the fixed marks of the bus width (1 or 2 bytes per word) into n entries (the rest 0).

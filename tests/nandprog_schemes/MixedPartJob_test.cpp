@@ -60,13 +60,6 @@ std::string TablePage(const SocketCase& c, bool main, char version) {
     return p;
 }
 
-std::vector<std::string> LinesWith(const json& doc, const std::string& needle) {
-    std::vector<std::string> out;
-    for (const json& l : doc["event_log"])
-        if (l.get<std::string>().find(needle) != std::string::npos) out.push_back(l);
-    return out;
-}
-
 void ExpectDumps(const TempDir& dir, const Outcome& o, char version) {
     for (int s = 1; s <= 4; ++s) {
         SCOPED_TRACE("socket " + std::to_string(s));
@@ -95,7 +88,7 @@ TEST(NandprogMixedPartJob, FourSocketsTablesAndASecondJobKeepsThemWithVersion00)
     for (int s = 1; s <= 4; ++s) first["sockets"][std::to_string(s)] = {{"bad_blocks", kSockets[s - 1].bad}};
     Outcome o = RunNandprog("run " + WriteJob(dir, first) + " --json", dir);
     ASSERT_EQ(o.code, 0) << o.out << o.err;
-    EXPECT_EQ(LinesWith(o.doc, "Use BBMARK_DEFAULT BB mark style As error met").size(), 1u);  // fresh devices
+    EXPECT_EQ(EventLogLinesWith(o.doc, "Use BBMARK_DEFAULT BB mark style As error met").size(), 1u);  // fresh devices
     ExpectDumps(dir, o, '\xFF');
 
     TempDir second_dir;
@@ -104,7 +97,7 @@ TEST(NandprogMixedPartJob, FourSocketsTablesAndASecondJobKeepsThemWithVersion00)
         second["sockets"][std::to_string(s)] = {{"dump", dir.File("saved/socket-" + std::to_string(s) + ".nand")}};
     Outcome r = RunNandprog("run " + WriteJob(second_dir, second) + " --json", second_dir);
     ASSERT_EQ(r.code, 0) << r.out << r.err;
-    EXPECT_TRUE(LinesWith(r.doc, "As error met").empty()) << r.out;
+    EXPECT_TRUE(EventLogLinesWith(r.doc, "As error met").empty()) << r.out;
     ExpectDumps(second_dir, r, '\x00');
 }
 

@@ -13,13 +13,7 @@ using G = sim::JobGeometry;
 json TableSettings() {
     const std::vector<std::array<u32, 3>> parts = {{0, 9, 3}, {10, 99, 2}, {100, 2039, 2}, {2040, 2047, 2}};
     json s = {{"Bad block handling type", 0xdc}, {"BBT Enabled", 0}, {"bad block detection", 2}};
-    for (u32 n = 1; n <= 16; ++n) {
-        const std::string p = "QMP Partition " + std::to_string(n);
-        const bool used = n <= parts.size();
-        s[p + " Start"] = used ? parts[n - 1][0] : 0xFFFFFFFFu;
-        s[p + " End"] = used ? parts[n - 1][1] : 0xFFFFFFFFu;
-        s[p + " Length"] = used ? parts[n - 1][2] : 0xFFFFFFFFu;
-    }
+    QmpPartitionSettings(s, parts);
     return s;
 }
 
@@ -67,8 +61,8 @@ TEST(NandprogTableJob, WritesEachSocketsTablesAndASecondJobReadsThemBack) {
     ASSERT_EQ(r.code, 0) << r.out << r.err;
     // Each socket's main table is found (at power-up and again in the power-down check).
     for (int s = 1; s <= 4; ++s)
-        EXPECT_EQ(LinesWith(r.doc, "BB-Signature found in device: " + std::to_string(s) + " ").size(), 2u) << s;
-    EXPECT_TRUE(LinesWith(r.doc, "BB mark style As error met").empty());
+        EXPECT_EQ(EventLogLinesWith(r.doc, "BB-Signature found in device: " + std::to_string(s) + " ").size(), 2u) << s;
+    EXPECT_TRUE(EventLogLinesWith(r.doc, "BB mark style As error met").empty());
     for (int s = 1; s <= 4; ++s) {
         SCOPED_TRACE("socket " + std::to_string(s));
         const json* rep = SocketOf(r.doc, s);
@@ -82,7 +76,7 @@ TEST(NandprogTableJob, WritesEachSocketsTablesAndASecondJobReadsThemBack) {
         third["sockets"][std::to_string(s)] = {{"dump", dir.File("saved/socket-" + std::to_string(s) + ".nand")}};
     third["sockets"]["4"] = json::object();
     Outcome f = RunNandprog("run " + WriteJob(third_dir, third) + " --json", third_dir);
-    EXPECT_FALSE(LinesWith(f.doc, "Fresh and Reprogram devices are mixed").empty()) << f.out;
+    EXPECT_FALSE(EventLogLinesWith(f.doc, "Fresh and Reprogram devices are mixed").empty()) << f.out;
     EXPECT_FALSE((*SocketOf(f.doc, 4))["passed"]) << SocketOf(f.doc, 4)->dump();
     EXPECT_NE(SocketOf(f.doc, 4)->dump().find("16962"), std::string::npos) << SocketOf(f.doc, 4)->dump();
     for (int s = 1; s <= 3; ++s) EXPECT_TRUE((*SocketOf(f.doc, s))["passed"]) << s;

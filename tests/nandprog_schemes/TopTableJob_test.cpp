@@ -79,7 +79,7 @@ TEST(NandprogTopTableJob, StSkipWritesEachSocketsTablesAndASecondJobReadsThemBac
         second["sockets"][std::to_string(s)] = {{"dump", dir.File("saved/socket-" + std::to_string(s) + ".nand")}};
     Outcome r = RunNandprog("run " + WriteJob(second_dir, second) + " --json", second_dir);
     ASSERT_EQ(r.code, 0) << r.out << r.err;
-    EXPECT_TRUE(LinesWith(r.doc, "BB mark style As error met").empty()) << r.out;
+    EXPECT_TRUE(EventLogLinesWith(r.doc, "BB mark style As error met").empty()) << r.out;
     for (int s = 1; s <= 4; ++s) {
         SCOPED_TRACE("socket " + std::to_string(s));
         const json* rep = SocketOf(r.doc, s);

@@ -20,17 +20,6 @@ struct SocketCase {
     std::vector<std::pair<u32, u32>> replaced;   // image block -> device block
 };
 
-std::string Hex(const std::string& bytes) {
-    std::string out;
-    char two[4];
-    for (unsigned char c : bytes) {
-        std::snprintf(two, sizeof two, "%02X ", c);
-        out += two;
-    }
-    if (!out.empty()) out.pop_back();
-    return out;
-}
-
 TEST(NandprogSchemes, VrxTableCopiesAndReplacementsOnFourSockets) {
     const SocketCase cases[] = {
         {1, {}, 1976, 1983, "81 92 A5 A7 00 00 00 00 00 00 07 FF 00 00 00 00", {{3, 3}, {7, 7}}},
@@ -64,13 +53,13 @@ TEST(NandprogSchemes, VrxTableCopiesAndReplacementsOnFourSockets) {
 
         const std::string dump = dir.File("saved/socket-" + std::to_string(c.socket) + ".nand");
         const std::string table = DumpPage(dump, c.table, 0);
-        const std::string header = Hex(table.substr(0, (std::strlen(c.header) + 1) / 3));
+        const std::string header = HexBytes(table.substr(0, (std::strlen(c.header) + 1) / 3));
         EXPECT_EQ(header, c.header);
         EXPECT_EQ(DumpPage(dump, c.dup, 0), table);
         // The rest of the table blocks: the zero fill page with the zero sector's parity.
         const std::string fill = DumpPage(dump, c.table, 1);
         EXPECT_EQ(fill.substr(0, G::DATA_BYTES), std::string(G::DATA_BYTES, '\0'));
-        EXPECT_EQ(Hex(fill.substr(G::DATA_BYTES + 16, 16)), "FF FF FF FF FF FF FF FF FF EE 94 23 4B A3 78 19");
+        EXPECT_EQ(HexBytes(fill.substr(G::DATA_BYTES + 16, 16)), "FF FF FF FF FF FF FF FF FF EE 94 23 4B A3 78 19");
         EXPECT_EQ(DumpPage(dump, c.dup, G::PAGES_PER_BLOCK - 1), fill);
         // No other good block of the window carries a copy (bad ones keep their marks).
         for (u32 b = 1976; b < 1984; ++b) {

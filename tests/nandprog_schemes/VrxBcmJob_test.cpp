@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "support/NandprogProcess.h"
-#include "tests/bbm_codes/CodeTestUtil.h"
 
 namespace {
 
@@ -19,8 +18,6 @@ struct SocketCase {
     const char* code;                           // spare bytes 6 to 8
     std::vector<std::pair<u32, u32>> replaced;  // image block -> device block
 };
-
-std::string Hex(const std::string& bytes) { return codetest::Hex(reinterpret_cast<const u8*>(bytes.data()), bytes.size()); }
 
 TEST(NandprogSchemes, RostaneTablesOnTheLastTwoBlocksOfFourSockets) {
     // The codes: the complemented Hamming code of each table's first 512 bytes.
@@ -57,9 +54,9 @@ TEST(NandprogSchemes, RostaneTablesOnTheLastTwoBlocksOfFourSockets) {
         const std::string table = DumpPage(dump, 2046, 0);
         ASSERT_EQ(table.size(), G::PAGE_BYTES);
         const size_t head = (std::strlen(c.table) + 1) / 3;
-        EXPECT_EQ(Hex(table.substr(0, head)), c.table);
+        EXPECT_EQ(HexBytes(table.substr(0, head)), c.table);
         EXPECT_EQ(table.substr(head, G::DATA_BYTES - head), std::string(G::DATA_BYTES - head, '\xFF'));
-        EXPECT_EQ(Hex(table.substr(G::DATA_BYTES, 9)), "FF FF FF FF FF FF " + std::string(c.code));
+        EXPECT_EQ(HexBytes(table.substr(G::DATA_BYTES, 9)), "FF FF FF FF FF FF " + std::string(c.code));
         EXPECT_EQ(table.substr(G::DATA_BYTES + 9), std::string(G::PAGE_BYTES - G::DATA_BYTES - 9, '\xFF'));
         EXPECT_EQ(DumpPage(dump, 2047, 0), table);
         // The table blocks' other pages carry their image data.

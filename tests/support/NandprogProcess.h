@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -194,8 +195,32 @@ inline json SmallJob(const std::string& image, u32 blocks) {
             {"fpga", {{"version", 8}, {"revision", 0}}}};
 }
 
-// The job's event-log lines that contain needle.
-inline std::vector<std::string> LinesWith(const json& doc, const std::string& needle) {
+// "QMP Partition %d Start/End/Length" 1 to 16 into settings: parts {start, end, length}
+// first, the rest unused (all ones).
+inline void QmpPartitionSettings(json& settings, const std::vector<std::array<u32, 3>>& parts) {
+    for (u32 n = 1; n <= 16; ++n) {
+        const std::string p = "QMP Partition " + std::to_string(n);
+        const bool used = n <= parts.size();
+        settings[p + " Start"] = used ? parts[n - 1][0] : 0xFFFFFFFFu;
+        settings[p + " End"] = used ? parts[n - 1][1] : 0xFFFFFFFFu;
+        settings[p + " Length"] = used ? parts[n - 1][2] : 0xFFFFFFFFu;
+    }
+}
+
+// Bytes as hex pairs with a blank between them ("42 42 54 00").
+inline std::string HexBytes(const std::string& bytes) {
+    std::string out;
+    char two[4];
+    for (unsigned char c : bytes) {
+        std::snprintf(two, sizeof two, "%02X ", c);
+        out += two;
+    }
+    if (!out.empty()) out.pop_back();
+    return out;
+}
+
+// The lines of a report's event log that hold needle.
+inline std::vector<std::string> EventLogLinesWith(const json& doc, const std::string& needle) {
     std::vector<std::string> out;
     for (const json& l : doc["event_log"])
         if (l.get<std::string>().find(needle) != std::string::npos) out.push_back(l);
