@@ -35,8 +35,11 @@ TEST(WqBbtMarkScan, ReadsSpareByte48AndMissesFactoryMarksAtByte0) {
         EXPECT_FALSE(job.alg->IsBlockBad(1, 7));  // the factory bad block passes unseen
         EXPECT_TRUE(job.alg->IsBlockBad(2, 9));
         for (int k = 0; k < 4; ++k)
-            for (u32 b = 0; b < 2048; ++b)
-                if (!(k == 2 && b == 9)) ASSERT_FALSE(job.alg->IsBlockBad(k, b)) << k << " " << b;
+            for (u32 b = 0; b < 2048; ++b) {
+                if (!(k == 2 && b == 9)) {
+                    ASSERT_FALSE(job.alg->IsBlockBad(k, b)) << k << " " << b;
+                }
+            }
     }
 }
 
