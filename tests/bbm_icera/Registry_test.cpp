@@ -7,6 +7,7 @@ namespace {
 
 TEST(IceraRegistry, EntriesCarryTheirNamesAndFileNames) {
     bbmtest::ExpectRegistryEntries({
+        {0x98, "BBM ICERA", "..\\BBMgr_ICERA"},
         {0x75, "N7300 Multiple Partition style", "..\\BBMgr_N7300_MPF_BBT"},
     });
 }
