@@ -20,6 +20,15 @@ SchemeGeometry Geometry(u32 blocks = 2048, u32 pages = 64) {
     return g;
 }
 
+// The same with other pages.
+SchemeGeometry Geometry(u32 mainWords, u32 spareWords, u8 busBits) {
+    SchemeGeometry g = Geometry();
+    g.main_words = mainWords;
+    g.spare_words = spareWords;
+    g.bus_bits = busBits;
+    return g;
+}
+
 void Configure(SchemeJob& job, const std::vector<Part>& parts) { parttest::SetPartitions(job.host, parts, 16, 1, "SMP Partition"); }
 
 const std::vector<Part> kParts = {{0, 9, 3}, {10, 99, 2}, {100, 999, 5}};
@@ -190,11 +199,7 @@ TEST(N7300, MarkArrayPerBusWidthAndSettings) {
         {1024, 32, 16, 0, 3, 2, {{0, 1}, {63, 15}}},
     };
     for (const Case& c : cases) {
-        SchemeGeometry g = Geometry();
-        g.main_words = c.main_words;
-        g.spare_words = c.spare_words;
-        g.bus_bits = c.bus_bits;
-        SchemeJob job(g);
+        SchemeJob job(Geometry(c.main_words, c.spare_words, c.bus_bits));
         Configure(job, kParts);
         job.host.SetValue("Special BB Mark Valid", c.valid);
         job.host.SetValue("Bad Block Marker Offset", c.offset);
@@ -215,11 +220,7 @@ TEST(N7300, PagesSmallerThanTheLayoutAreRefused) {
     };
     const Case cases[] = {{512, 16, 8, true}, {2048, 32, 8, true}, {1024, 8, 16, true}, {2048, 64, 8, false}, {1024, 32, 16, false}};
     for (const Case& c : cases) {
-        SchemeGeometry g = Geometry();
-        g.main_words = c.main_words;
-        g.spare_words = c.spare_words;
-        g.bus_bits = c.bus_bits;
-        SchemeJob job(g);
+        SchemeJob job(Geometry(c.main_words, c.spare_words, c.bus_bits));
         Configure(job, kParts);
         if (!c.refused) {
             job.Build(kN7300);
@@ -356,11 +357,7 @@ TEST(N7300, ImageDataOnTheTableBlockFailsTheSocket) {
 }
 
 TEST(N7300, SixteenBitBusSwapsTheBytePairs) {
-    SchemeGeometry g = Geometry();
-    g.main_words = 1024;
-    g.spare_words = 32;
-    g.bus_bits = 16;
-    SchemeJob job(g);
+    SchemeJob job(Geometry(1024, 32, 16));
     Configure(job, kParts);
     job.Build(kN7300);
     job.PowerUp(BadArray(2048, {{}, {}, {}, {255}}));

@@ -22,13 +22,6 @@ json IceraJob(const TempDir& dir, const std::vector<std::string>& ops) {
     return job;
 }
 
-std::vector<std::string> LinesWith(const json& doc, const std::string& needle) {
-    std::vector<std::string> out;
-    for (const json& l : doc["event_log"])
-        if (l.get<std::string>().find(needle) != std::string::npos) out.push_back(l);
-    return out;
-}
-
 std::string LE32(u32 v) {
     std::string s;
     for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i)));

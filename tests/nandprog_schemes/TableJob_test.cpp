@@ -35,13 +35,6 @@ json TableJob(const TempDir& dir, const std::vector<std::string>& ops) {
     return job;
 }
 
-std::vector<std::string> LinesWith(const json& doc, const std::string& needle) {
-    std::vector<std::string> out;
-    for (const json& l : doc["event_log"])
-        if (l.get<std::string>().find(needle) != std::string::npos) out.push_back(l);
-    return out;
-}
-
 TEST(NandprogTableJob, WritesEachSocketsTablesAndASecondJobReadsThemBack) {
     TempDir dir;
     json first = TableJob(dir, {"erase", "program", "verify"});

@@ -194,6 +194,14 @@ inline json SmallJob(const std::string& image, u32 blocks) {
             {"fpga", {{"version", 8}, {"revision", 0}}}};
 }
 
+// The event-log lines of a run's report that contain needle.
+inline std::vector<std::string> LinesWith(const json& doc, const std::string& needle) {
+    std::vector<std::string> out;
+    for (const json& l : doc["event_log"])
+        if (l.get<std::string>().find(needle) != std::string::npos) out.push_back(l);
+    return out;
+}
+
 inline const json* SocketOf(const json& doc, int socket) {
     for (const json& s : doc["sockets"])
         if (s["socket"] == socket) return &s;
