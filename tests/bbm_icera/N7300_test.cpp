@@ -380,4 +380,20 @@ TEST(N7300, ShortageInAPartitionIsPostedAndTheJobGoesOn) {
     EXPECT_EQ(job.Translate(2047)[3], 2047u);
 }
 
+TEST(N7300, MissingSettingAndBusWidthAreRefused) {
+    {
+        SchemeJob job(Geometry());
+        Configure(job, kParts);
+        job.host.EraseValue("SMP Partition 3 Length");
+        const sim::HostError e = ExpectHostError([&] { job.Build(kN7300); });
+        EXPECT_EQ(e.code, 553u);
+        EXPECT_EQ(e.text, "Missing parameter: SMP Partition 3 Length");
+    }
+    SchemeJob job(Geometry(1024, 32, 32));
+    Configure(job, kParts);
+    const sim::HostError e = ExpectHostError([&] { job.Build(kN7300); });
+    EXPECT_EQ(e.code, 553u);
+    EXPECT_EQ(e.text, "device data width specified niether 16 nor 8!?");
+}
+
 }  // namespace
