@@ -5,11 +5,12 @@
 
 #include "LM_Phapi.h"
 #include "bbm/BBSchemeGlue.h"
+#include "bbm/codes/Bch4Gf13.h"
 #include "bbm/codes/Checksums.h"
 
 namespace {
 
-const char* const kFile = "..\\BBMgr_ICERA";
+constexpr IceraLayout kLayout = IceraLayout();
 const char* const SPNAMEs_FILESYSTEMPRTs_START_BLK[5] = {
     "ICERA: Filesystem Start Block", "ICERA: Filesystem 2nd Partition Start Block",
     "ICERA: Filesystem 3rd Partition Start Block", "ICERA: Filesystem 4th Partition Start Block",
@@ -28,14 +29,27 @@ void PutLE32(u8* p, u32 v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<u8>(v >> (8 * i));
 }
 
+struct Hex8 {
+    char text[3 * 8 + 1];
+};
+
+Hex8 HexText(const u8* p, u32 n) {
+    Hex8 h{};
+    for (u32 i = 0; i < n && i < 8; ++i) std::snprintf(h.text + 3 * i, 4, i + 1 < n ? "%02X " : "%02X", p[i]);
+    return h;
+}
+
 }  // namespace
 
 BBM_REGISTER_SCHEME(0x98, "BBM ICERA", BBMgr_ICERA);
 
-BBMgr_ICERA::BBMgr_ICERA(BBM_SCHEME_CTOR_PARAMS) : BadBlockMgr(BBM_SCHEME_CTOR_ARGS) {}
+BBMgr_ICERA::BBMgr_ICERA(BBM_SCHEME_CTOR_PARAMS) : BBMgr_ICERA(kLayout, BBM_SCHEME_CTOR_ARGS) {}
+
+BBMgr_ICERA::BBMgr_ICERA(const IceraLayout& layout, BBM_SCHEME_CTOR_PARAMS)
+    : BadBlockMgr(BBM_SCHEME_CTOR_ARGS), m_layout(&layout) {}
 
 BBMgr_ICERA::~BBMgr_ICERA() {
-    DebugPrint("BBMgr_ICERA: dtor\n");
+    DebugPrint("%s: dtor\n", m_layout->class_name);
     for (int s = 0; s < MAX_SOCKET_NUM; ++s)
         for (u8** p : {&m_HeaderPage_p[s], &m_BitmapPage_p[s], &m_CodedPage_p[s]}) {
             if (*p != nullptr) m_flashapi_p->MemFree(*p);
@@ -71,6 +85,7 @@ bool BBMgr_ICERA::ListedBad(int s, u32 blk) const {
 }
 
 void BBMgr_ICERA::Initialize() {
+    if (m_layout->init_line != nullptr) DebugPrint("%s", m_layout->init_line);
     DebugPrint("m_mainarea_sz_bytes = #%d, m_spare_sz_bytes = #%d, m_page_sz_bytes = #%d\n", static_cast<int>(m_mainarea_sz_bytes),
                static_cast<int>(m_spare_sz_bytes), static_cast<int>(m_page_sz_bytes));
     BadBlockMgr::Initialize();
@@ -79,24 +94,26 @@ void BBMgr_ICERA::Initialize() {
     m_dwBootCodeBlocks = 1;
     m_dwBootCodeCopies = 4;
     m_dwImageFSStartBlock = 16;
+    const char* const tolerance = "ICERA: Max BB in Header Area";
     m_flashapi_p->SFValueGet("ICERA: Header Copies", &m_dwNumHeaderCpy);
-    m_flashapi_p->SFValueGet("ICERA: Max BB in Header Area", &m_dwMaxBBallowedWithinHeaderArea);
+    if (!m_layout->tolerance_last) m_flashapi_p->SFValueGet(tolerance, &m_dwMaxBBallowedWithinHeaderArea);
     m_flashapi_p->SFValueGet("ICERA: Boot Code Blocks", &m_dwBootCodeBlocks);
     m_flashapi_p->SFValueGet("ICERA: Boot Code Copies", &m_dwBootCodeCopies);
     m_flashapi_p->SFValueGet(SPNAMEs_FILESYSTEMPRTs_START_BLK[0], &m_dwImageFSStartBlock);
+    if (m_layout->tolerance_last) m_flashapi_p->SFValueGet(tolerance, &m_dwMaxBBallowedWithinHeaderArea);
     // No header copy leaves nothing to read back: the mark scan would be skipped for good.
     if (m_dwNumHeaderCpy == 0 || m_dwMaxBBallowedWithinHeaderArea >= m_dwNumHeaderCpy - 1)
-        ErrorRaise(553, __LINE__, kFile, kTooManyInHeader);
+        ErrorRaise(553, __LINE__, m_layout->file, kTooManyInHeader);
     ReadPartitions();
 
     const u64 boot_end = m_dwNumHeaderCpy + static_cast<u64>(m_dwBootCodeBlocks) * m_dwBootCodeCopies;
-    if (m_dwImageFSStartBlock < boot_end) ErrorRaise(553, __LINE__, kFile, "Filesystem start block error");
+    if (m_dwImageFSStartBlock < boot_end) ErrorRaise(553, __LINE__, m_layout->file, "Filesystem start block error");
     m_dwBootCodeSpareBlocks = m_dwImageFSStartBlock - static_cast<u32>(boot_end);
 
     for (int s = 0; s < MAX_SOCKET_NUM; ++s)
         for (u8** p : {&m_HeaderPage_p[s], &m_BitmapPage_p[s], &m_CodedPage_p[s]}) {
             if (*p == nullptr) *p = static_cast<u8*>(m_flashapi_p->MemAlloc(m_page_sz_bytes));
-            if (*p == nullptr) ErrorRaise(553, __LINE__, kFile, "Not enough memory for the page buffers.");
+            if (*p == nullptr) ErrorRaise(m_layout->memory_error, __LINE__, m_layout->file, "Not enough memory for the page buffers.");
         }
 
     const u32 np = ProgBlocks();
@@ -105,17 +122,18 @@ void BBMgr_ICERA::Initialize() {
         if (FindFSPartition(b) < 0) m_flashapi_p->SectorSelectSet(1, b, 0);
 
     for (u32& n : m_bad_listed) n = 0;
-    if (m_img_blocks > m_dev_blocks) ErrorRaise(553, __LINE__, kFile, "Image blks exceed device blks");
-    if (m_dev_blocks == 0) ErrorRaise(553, __LINE__, kFile, "UBA area exceeds device size.");
-    if (m_dev_blocks == m_blk_bad_max) ErrorRaise(553, __LINE__, kFile, "UBA start block is in RBA area.");
+    if (m_img_blocks > m_dev_blocks) ErrorRaise(553, __LINE__, m_layout->file, "Image blks exceed device blks");
+    if (m_layout->device_checks && m_dev_blocks == 0) ErrorRaise(553, __LINE__, m_layout->file, "UBA area exceeds device size.");
+    if (m_layout->device_checks && m_dev_blocks == m_blk_bad_max)
+        ErrorRaise(553, __LINE__, m_layout->file, "UBA start block is in RBA area.");
     m_flashapi_p->SectorSelectApply();
     if (m_BadBlockInfo_p == nullptr) m_BadBlockInfo_p = static_cast<u8*>(m_flashapi_p->MemAlloc(m_dev_blocks));
     if (m_BadBlockInfo_p == nullptr) {
-        ExcErrorMsg(32, __LINE__, kFile, "assert failed: m_BadBlockInfo_p");
-        ErrorRaise(32, __LINE__, kFile, "assert failed: m_BadBlockInfo_p");  // without a registered host it returns
+        ExcErrorMsg(32, __LINE__, m_layout->file, "assert failed: m_BadBlockInfo_p");
+        ErrorRaise(32, __LINE__, m_layout->file, "assert failed: m_BadBlockInfo_p");  // without a registered host it returns
     }
 
-    DebugPrint("BBMgr_ICERA:\n");
+    DebugPrint("%s:\n", m_layout->class_name);
     DebugPrint("m_dwNumHeaderCpy = #%d, m_dwMaxBBallowedWithinHeaderArea = #%d\n", static_cast<int>(m_dwNumHeaderCpy),
                static_cast<int>(m_dwMaxBBallowedWithinHeaderArea));
     DebugPrint("m_dwBootCodeBlocks = #%d, m_dwBootCodeCopies = #%d, m_dwImageFSStartBlock = #%d\n", static_cast<int>(m_dwBootCodeBlocks),
@@ -153,7 +171,10 @@ void BBMgr_ICERA::ReadPartitions() {
             const s64 room = static_cast<s64>(next) - (static_cast<s64>(m_dwFSPartStartBlock[j]) + m_dwFSPartDataBlocks[j]);
             if (room < 0) {
                 m_dwFSPartMaxBB[j] = 0;
-                ErrorRaise(553, __LINE__, kFile, "FS partition settings overlapped!");
+                DebugPrint("ERROR, current FS partition[#%d], start blok = #%d, used data blocks = #%d, bb max = #%d\n", j,
+                           static_cast<int>(m_dwFSPartStartBlock[j]), static_cast<int>(m_dwFSPartDataBlocks[j]), static_cast<int>(room));
+                DebugPrint("ERROR, next FS partition[#%d], start blok = #%d\n", k, static_cast<int>(next));
+                ErrorRaise(553, __LINE__, m_layout->file, "FS partition settings overlapped!");
             }
             m_dwFSPartMaxBB[j] = static_cast<u32>(room);
             break;
@@ -182,11 +203,13 @@ void BBMgr_ICERA::BuildHeader(int s, u32 copy, const u8* image) {
     ToTargetOrder(h);
     PutLE32(h + 0x10, m_dev_blocks);
     PutLE32(h + 0x14, copy & 0xFF);
-    for (u32 k = 0; k < 4; ++k) {
-        const u64 logical = m_dwNumHeaderCpy + static_cast<u64>(k) * m_dwBootCodeBlocks;
+    // Copies 0 to 3 at 18h, the last block of copy 3 at 38h.
+    for (u32 k = 0; k < 5; ++k) {
+        if (k == 4 && !m_layout->last_boot_block) break;
+        const u64 logical = m_dwNumHeaderCpy + static_cast<u64>(k) * m_dwBootCodeBlocks - (k == 4 ? 1 : 0);
         u32 phys[4];
         BlockNumTranslate_Skip(logical < m_dev_blocks ? static_cast<u32>(logical) : m_dev_blocks, phys, m_dwNumHeaderCpy);
-        PutLE32(h + 0x18 + 4 * k, phys[s]);
+        PutLE32(h + (k < 4 ? 0x18 + 4 * k : 0x38), phys[s]);
     }
     PutLE32(h, CalculateChecksumI4(h + kChecksumFrom, static_cast<int>(kChecksumBytes)));
 }
@@ -201,17 +224,53 @@ void BBMgr_ICERA::BuildBitmap(int s) {
     }
 }
 
-// Chunk i's code lies at main + 8 + 16i; a later chunk covers the final codes of earlier ones.
+u32 BBMgr_ICERA::Chunks() const {
+    const u32 n = m_page_sz_bytes / kChunkBytes;
+    const u32 code_bytes = m_layout->code == IceraLayout::kBch4 ? 8 : 2;
+    u32 k = 0;
+    while (k < n && m_mainarea_sz_bytes + 8 + 16 * k + code_bytes <= m_page_sz_bytes) ++k;
+    return k;
+}
+
+// Chunk i's code lies at main + 8 + 16i, so a later chunk covers the final codes of earlier ones.
+BBMgr_ICERA::Chunk BBMgr_ICERA::ChunkAt(u8* page, u32 i) const {
+    const bool bch = m_layout->code == IceraLayout::kBch4;
+    Chunk c;
+    c.data = page + kChunkBytes * i;
+    c.length = bch && i + 1 == Chunks() ? kChunkBytes - 8 : kChunkBytes;
+    c.code = page + m_mainarea_sz_bytes + 8 + 16 * i;
+    c.code_bytes = bch ? 8 : 2;
+    return c;
+}
+
+void BBMgr_ICERA::ChunkCode(const Chunk& c, u8* code) const {
+    if (m_layout->code == IceraLayout::kLineParity) {
+        // The chunk is coded with its own code bytes 0.
+        u8 own[2] = {c.code[0], c.code[1]};
+        c.code[0] = c.code[1] = 0;
+        const u32 v = mphalnand_ECCCalculate(c.data, c.length);
+        c.code[0] = own[0];
+        c.code[1] = own[1];
+        code[0] = static_cast<u8>(v);
+        code[1] = static_cast<u8>(v >> 8);
+        return;
+    }
+    u32 words[kChunkBytes / 4];
+    for (u32 w = 0; w < c.length / 4; ++w)
+        words[w] = c.data[4 * w] | c.data[4 * w + 1] << 8 | c.data[4 * w + 2] << 16 | static_cast<u32>(c.data[4 * w + 3]) << 24;
+    u32 parity[2];
+    CalculateParity(words, static_cast<int>(c.length), parity);
+    PutLE32(code, parity[0]);
+    PutLE32(code + 4, parity[1]);
+}
+
 void BBMgr_ICERA::CodePage(const u8* src, u8* dst) {
     std::memcpy(dst, src, m_page_sz_bytes);
-    const u32 chunks = m_page_sz_bytes / kChunkBytes;
-    for (u32 i = 0; i < chunks; ++i) {
-        u8* code = dst + m_mainarea_sz_bytes + 8 + 16 * i;
-        if (code + 2 > dst + m_page_sz_bytes) break;
-        code[0] = code[1] = 0;
-        const u32 c = mphalnand_ECCCalculate(dst + kChunkBytes * i, kChunkBytes);
-        code[0] = static_cast<u8>(c);
-        code[1] = static_cast<u8>(c >> 8);
+    for (u32 i = 0; i < Chunks(); ++i) {
+        const Chunk c = ChunkAt(dst, i);
+        u8 code[8];
+        ChunkCode(c, code);
+        std::memcpy(c.code, code, c.code_bytes);
     }
     ToTargetOrder(dst);
 }
@@ -307,18 +366,13 @@ int BBMgr_ICERA::BB_TableQueryPage(int index, int& blk, int& page) {
 }
 
 bool BBMgr_ICERA::ChunksMatch(u8* page, int index, int dut) {
-    const u32 chunks = m_page_sz_bytes / kChunkBytes;
-    for (u32 i = 0; i < chunks; ++i) {
-        u8* code = page + m_mainarea_sz_bytes + 8 + 16 * i;
-        if (code + 2 > page + m_page_sz_bytes) break;
-        const u32 stored = static_cast<u32>(code[0] | (code[1] << 8));
-        code[0] = code[1] = 0;
-        const u32 computed = mphalnand_ECCCalculate(page + kChunkBytes * i, kChunkBytes) & 0xFFFF;
-        code[0] = static_cast<u8>(computed);
-        code[1] = static_cast<u8>(computed >> 8);
-        if (stored == computed) continue;
-        DebugPrint("page #%d, DUT%d, chunk #%d: stored 0x%04X, computed 0x%04X\n", index, dut, static_cast<int>(i),
-                   static_cast<unsigned>(stored), static_cast<unsigned>(computed));
+    for (u32 i = 0; i < Chunks(); ++i) {
+        const Chunk c = ChunkAt(page, i);
+        u8 code[8];
+        ChunkCode(c, code);
+        if (std::memcmp(code, c.code, c.code_bytes) == 0) continue;
+        DebugPrint("page #%d, DUT%d, chunk #%d: stored %s, computed %s\n", index, dut, static_cast<int>(i),
+                   HexText(c.code, c.code_bytes).text, HexText(code, c.code_bytes).text);
         m_flashapi_p->EvtLogPost("BB_TableAnalyzeResult ECC mismatch!\n");
         return false;
     }
