@@ -1,6 +1,6 @@
-// Whole jobs under "BBM ICERA" (0x98) through the front end: each socket gets header pages
-// pointing at its own boot-code copies and a bitmap of its bad blocks; a second job on the
-// saved devices reads the bitmaps back instead of scanning the marks.
+// Whole jobs under "BBM ICERA" (0x98) and "BBM ICERA 4bit ECC" (0xf0) through the front end:
+// each socket gets header pages pointing at its own boot-code copies and a bitmap of its bad
+// blocks; a second job on the saved devices reads the bitmaps back instead of scanning the marks.
 #include "bbm/codes/Checksums.h"
 #include "support/NandprogProcess.h"
 
@@ -14,10 +14,17 @@ const std::vector<u32> kBlocks = {0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 100};
 // Sockets 1 to 4 (DUT 3 to DUT 0).
 const std::vector<std::vector<u32>> kBad = {{5}, {100}, {17, 2000}, {}};
 
-json IceraJob(const TempDir& dir, const std::vector<std::string>& ops) {
+struct Scheme {
+    const char* name;
+    u32 id;
+    u32 second_detection;  // "bad block detection" of the second job
+    bool last_boot_block;  // header bytes 56-59
+};
+
+json IceraJob(const TempDir& dir, const std::vector<std::string>& ops, u32 id, u32 detection) {
     json job = SmallJob(SparseDataImage(dir, G::BLOCKS, kBlocks), 1);
     job["operations"] = ops;
-    job["settings"] = {{"Bad block handling type", 0x98}, {"bad block detection", 2}};
+    job["settings"] = {{"Bad block handling type", id}, {"bad block detection", detection}};
     job["select"] = {{"0", kBlocks}, {"1", kBlocks}};
     return job;
 }
@@ -28,9 +35,12 @@ std::string LE32(u32 v) {
     return s;
 }
 
-TEST(NandprogIceraJob, WritesEachSocketsHeadersAndBitmapsAndASecondJobReadsThemBack) {
+class NandprogIceraJob : public testing::TestWithParam<Scheme> {};
+
+TEST_P(NandprogIceraJob, WritesEachSocketsHeadersAndBitmapsAndASecondJobReadsThemBack) {
+    const Scheme& c = GetParam();
     TempDir dir;
-    json first = IceraJob(dir, {"erase", "blankcheck", "program", "verify"});
+    json first = IceraJob(dir, {"erase", "blankcheck", "program", "verify"}, c.id, 2);
     for (int s = 1; s <= 4; ++s) first["sockets"][std::to_string(s)] = {{"bad_blocks", kBad[s - 1]}};
     first["save"] = "saved";
     Outcome o = RunNandprog("run " + WriteJob(dir, first) + " --json", dir);
@@ -49,7 +59,9 @@ TEST(NandprogIceraJob, WritesEachSocketsHeadersAndBitmapsAndASecondJobReadsThemB
             EXPECT_EQ(header.substr(0x10, 24), want) << copy;
             EXPECT_EQ(header.substr(0, 4), LE32(CalculateChecksumI4(reinterpret_cast<const u8*>(header.data()) + 4, 56))) << copy;
             EXPECT_EQ(header.substr(2, 2), std::string("\xFF\xFF", 2)) << copy;
-            EXPECT_EQ(header.substr(0x28, 64), DataBlock(copy).substr(0x28, 64)) << copy;
+            EXPECT_EQ(header.substr(0x28, 16), DataBlock(copy).substr(0x28, 16)) << copy;
+            EXPECT_EQ(header.substr(0x38, 4), c.last_boot_block ? LE32(pointers[s - 1][3]) : DataBlock(copy).substr(0x38, 4)) << copy;
+            EXPECT_EQ(header.substr(0x3C, 64), DataBlock(copy).substr(0x3C, 64)) << copy;
             const std::string bitmap = DumpPage(dump, copy, 1);
             std::string main(2048, '\0');
             if (s == 1) main[0] = '\x20';
@@ -64,7 +76,7 @@ TEST(NandprogIceraJob, WritesEachSocketsHeadersAndBitmapsAndASecondJobReadsThemB
     }
 
     TempDir second_dir;
-    json second = IceraJob(second_dir, {"verify"});
+    json second = IceraJob(second_dir, {"verify"}, c.id, c.second_detection);
     for (int s = 1; s <= 4; ++s)
         second["sockets"][std::to_string(s)] = {{"dump", dir.File("saved/socket-" + std::to_string(s) + ".nand")}};
     Outcome r = RunNandprog("run " + WriteJob(second_dir, second) + " --json", second_dir);
@@ -78,5 +90,9 @@ TEST(NandprogIceraJob, WritesEachSocketsHeadersAndBitmapsAndASecondJobReadsThemB
         EXPECT_EQ((*rep)["bad_blocks"], json(kBad[s - 1]));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Schemes, NandprogIceraJob,
+                         testing::Values(Scheme{"Icera", 0x98, 2, false}, Scheme{"Icera4bitEcc", 0xf0, 1, true}),
+                         [](const testing::TestParamInfo<Scheme>& i) { return std::string(i.param.name); });
 
 }  // namespace
