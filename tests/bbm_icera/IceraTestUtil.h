@@ -30,4 +30,35 @@ using testsupport::ExpectHostError;
 // n bytes of page from off, in hex.
 inline std::string HexAt(const std::vector<u8>& page, u32 off, u32 n) { return Hex(page.data() + off, n); }
 
+inline u32 LE32(const std::vector<u8>& p, u32 at) {
+    return static_cast<u32>(p[at] | (p[at + 1] << 8) | (p[at + 2] << 16) | (static_cast<u32>(p[at + 3]) << 24));
+}
+
+inline void PutLE32(std::vector<u8>& p, u32 at, u32 v) {
+    for (u32 i = 0; i < 4; ++i) p[at + i] = static_cast<u8>(v >> (8 * i));
+}
+
+// The ICERA schemes' part: 2048 blocks, 40 bad blocks allowed; few image blocks of few pages
+// where pages are programmed, so the image stays small.
+inline SchemeGeometry IceraGeometry(u32 img = 2048, u32 pages = 64) {
+    SchemeGeometry g;
+    g.img_blocks = img;
+    g.pages_per_blk = pages;
+    return g;
+}
+
+// A first job under scheme id on the DUTs of active (24 image blocks of 4 pages), programmed;
+// its devices, for a second job.
+inline std::vector<bbmtest::DeviceImage> FirstIceraJob(u32 id, u8 active, const std::vector<std::vector<u32>>& bad) {
+    SchemeJob job(IceraGeometry(24, 4));
+    job.SetActiveDuts(active);
+    job.Build(id);
+    job.PowerUp(BadArray(2048, bad));
+    EXPECT_EQ(job.Program(), 0);
+    EXPECT_TRUE(job.Verify().empty());
+    std::vector<bbmtest::DeviceImage> out;
+    for (int k = 0; k < 4; ++k) out.push_back(job.Device(k));
+    return out;
+}
+
 }  // namespace iceratest

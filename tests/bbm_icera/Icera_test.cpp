@@ -12,23 +12,6 @@ using namespace iceratest;
 
 const u32 kIcera = 0x98;
 
-// This part (2048 blocks, 40 bad blocks allowed); img blocks of 4 pages each where pages are
-// programmed, so the image stays small.
-SchemeGeometry Geometry(u32 img = 2048, u32 pages = 64) {
-    SchemeGeometry g;
-    g.img_blocks = img;
-    g.pages_per_blk = pages;
-    return g;
-}
-
-u32 LE32(const std::vector<u8>& p, u32 at) {
-    return static_cast<u32>(p[at] | (p[at + 1] << 8) | (p[at + 2] << 16) | (static_cast<u32>(p[at + 3]) << 24));
-}
-
-void PutLE32(std::vector<u8>& p, u32 at, u32 v) {
-    for (u32 i = 0; i < 4; ++i) p[at + i] = static_cast<u8>(v >> (8 * i));
-}
-
 // The chunk codes of a 2048 + 224-byte page: chunks of 528 bytes from 0, codes little-endian
 // at 2056, 2072, 2088 and 2104, each chunk coded with its own code bytes 0.
 std::vector<u8> WithChunkCodes(std::vector<u8> p) {
@@ -62,7 +45,7 @@ std::vector<u32> Pointers(const std::vector<u8>& header) {
 }
 
 TEST(Icera, DefaultAreas) {
-    SchemeJob job(Geometry());
+    SchemeJob job(IceraGeometry());
     BadBlockMgr& s = job.Build(kIcera);
     EXPECT_EQ(s.NumBlocksProgGet(), 2008u);
     EXPECT_EQ(s.NumBlocksReadGet(), 2008u);
@@ -93,7 +76,7 @@ TEST(Icera, DefaultAreas) {
 }
 
 TEST(Icera, HeaderPagesPointAtEachSocketsBootCopies) {
-    SchemeJob job(Geometry());
+    SchemeJob job(IceraGeometry());
     job.Build(kIcera);
     job.PowerUp(BadArray(2048, {{}, {5}}));
     EXPECT_EQ(job.Translate(5), (std::vector<u32>{5, 6, 5, 5}));
@@ -118,7 +101,7 @@ TEST(Icera, HeaderPagesPointAtEachSocketsBootCopies) {
 }
 
 TEST(Icera, CopyNumberKeepsItsLowEightBits) {
-    SchemeGeometry g = Geometry();
+    SchemeGeometry g = IceraGeometry();
     SchemeJob job(g);
     job.host.SetValue("ICERA: Header Copies", 300);
     job.host.SetValue("ICERA: Filesystem Start Block", 400);
@@ -147,14 +130,14 @@ TEST(Icera, HeaderSettingsRefused) {
          "FS partition settings overlapped!"},
     };
     for (const Case& c : cases) {
-        SchemeJob job(Geometry());
+        SchemeJob job(IceraGeometry());
         for (const auto& [name, v] : c.settings) job.host.SetValue(name, v);
         const sim::HostError e = ExpectHostError([&] { job.Build(kIcera); });
         EXPECT_EQ(e.code, 553u) << c.text;
         EXPECT_EQ(e.text, c.text);
     }
     for (auto [name, v] : {std::pair<std::string, u32>{"ICERA: Max BB in Header Area", 2}, {"ICERA: Filesystem Start Block", 8}}) {
-        SchemeJob job(Geometry());
+        SchemeJob job(IceraGeometry());
         job.host.SetValue(name, v);
         job.Build(kIcera);
     }
@@ -170,7 +153,7 @@ TEST(Icera, DeviceRefusals) {
         {40, 40, 40, "UBA start block is in RBA area."},
     };
     for (const Case& c : cases) {
-        SchemeGeometry g = Geometry(c.img);
+        SchemeGeometry g = IceraGeometry(c.img);
         g.dev_blocks = c.dev;
         g.blk_bad_max = c.bad_max;
         SchemeJob job(g);
@@ -198,7 +181,7 @@ TEST(Icera, PartitionStartsAndAllowances) {
         {{{d1, 1992}}, {{16, 1992, 40}}, {}},
     };
     for (const Case& c : cases) {
-        SchemeJob job(Geometry());
+        SchemeJob job(IceraGeometry());
         for (const auto& [name, v] : c.settings) job.host.SetValue(name, v);
         auto& s = static_cast<BBMgr_ICERA&>(job.Build(kIcera));
         std::vector<std::array<u32, 3>> valid;
@@ -215,7 +198,7 @@ TEST(Icera, PartitionStartsAndAllowances) {
 }
 
 TEST(Icera, AllowanceZeroFailsOnTheFirstBadBlockOfThePartition) {
-    SchemeJob job(Geometry());
+    SchemeJob job(IceraGeometry());
     job.host.SetValue("ICERA: Filesystem 2nd Partition Start Block", 500);
     job.host.SetValue("ICERA: Filesystem 1st Partition Blocks", 484);
     job.Build(kIcera);
@@ -238,7 +221,7 @@ TEST(Icera, AreaChecksInOrderAndTheStopAnswer) {
     };
     for (const Case& c : cases)
         for (u8 answer : {1, 0}) {
-            SchemeJob job(Geometry());
+            SchemeJob job(IceraGeometry());
             job.Build(kIcera);
             job.host.AnswerMisCompares({answer});
             const std::vector<u8> bad = BadArray(2048, {{}, c.bad});
@@ -254,7 +237,7 @@ TEST(Icera, AreaChecksInOrderAndTheStopAnswer) {
 }
 
 TEST(Icera, BadHeaderBlockUnderANonzeroAllowanceIsLeftOut) {
-    SchemeJob job(Geometry(24, 4));
+    SchemeJob job(IceraGeometry(24, 4));
     job.host.SetValue("ICERA: Max BB in Header Area", 1);
     BadBlockMgr& s = job.Build(kIcera);
     EXPECT_EQ(s.BBMDisturbBlankCheck(), 1);
@@ -280,7 +263,7 @@ TEST(Icera, BadHeaderBlockUnderANonzeroAllowanceIsLeftOut) {
 // Four sockets with different bad blocks programmed and verified: every header and bitmap
 // page byte-exact; the power-down check reads the bitmaps back and finds the same blocks.
 TEST(Icera, PagesByteExactForFourSockets) {
-    SchemeJob job(Geometry(24, 4));
+    SchemeJob job(IceraGeometry(24, 4));
     job.host.SetValue("bad block detection", 2);
     job.Build(kIcera);
     job.PowerUp(BadArray(2048, {{}, {5}, {6, 17}, {4, 9, 1000, 2047}}));
@@ -306,21 +289,9 @@ TEST(Icera, PagesByteExactForFourSockets) {
     EXPECT_TRUE(Failures(job).empty());
 }
 
-// A first job on DUTs `tabled` with these bad blocks, its devices handed on.
-std::vector<bbmtest::DeviceImage> FirstJob(u8 tabled, const std::vector<std::vector<u32>>& bad) {
-    SchemeJob job(Geometry(24, 4));
-    job.SetActiveDuts(tabled);
-    job.Build(kIcera);
-    job.PowerUp(BadArray(2048, bad));
-    job.Program();
-    std::vector<bbmtest::DeviceImage> out;
-    for (int k = 0; k < 4; ++k) out.push_back(job.Device(k));
-    return out;
-}
-
 TEST(Icera, SecondJobReadsTheBitmapsBack) {
-    const std::vector<bbmtest::DeviceImage> saved = FirstJob(0xF, {{100}, {}, {7, 300}, {1500}});
-    SchemeJob job(Geometry(24, 4));
+    const std::vector<bbmtest::DeviceImage> saved = FirstIceraJob(kIcera, 0xF, {{100}, {}, {7, 300}, {1500}});
+    SchemeJob job(IceraGeometry(24, 4));
     job.host.SetValue("bad block detection", 1);
     job.Build(kIcera);
     for (int k = 0; k < 4; ++k) job.Device(k) = saved[static_cast<size_t>(k)];
@@ -333,14 +304,14 @@ TEST(Icera, SecondJobReadsTheBitmapsBack) {
 }
 
 TEST(Icera, OneMismatchingChunkRejectsTheTableForAll) {
-    std::vector<bbmtest::DeviceImage> saved = FirstJob(0xF, {{100}, {}, {}, {}});
+    std::vector<bbmtest::DeviceImage> saved = FirstIceraJob(kIcera, 0xF, {{100}, {}, {}, {}});
     // Chunk 2 of DUT 1's bitmap in header copy 2.
     std::vector<u8> page = saved[1].Page(2, 1);
     page[1100] = 0x01;
     saved[1].EraseBlock(2);
     saved[1].Program(2, 1, page.data(), 2272);
     for (u32 detection : {2u, 1u}) {
-        SchemeJob job(Geometry(24, 4));
+        SchemeJob job(IceraGeometry(24, 4));
         job.host.SetValue("bad block detection", detection);
         job.Build(kIcera);
         for (int k = 0; k < 4; ++k) job.Device(k) = saved[static_cast<size_t>(k)];
@@ -358,8 +329,8 @@ TEST(Icera, OneMismatchingChunkRejectsTheTableForAll) {
 }
 
 TEST(Icera, FreshDeviceBesideTwoTabledOnesFails) {
-    const std::vector<bbmtest::DeviceImage> saved = FirstJob(0x3, {{100}, {200}});
-    SchemeJob job(Geometry(24, 4));
+    const std::vector<bbmtest::DeviceImage> saved = FirstIceraJob(kIcera, 0x3, {{100}, {200}});
+    SchemeJob job(IceraGeometry(24, 4));
     job.host.SetValue("bad block detection", 2);
     job.SetActiveDuts(0x7);
     job.Build(kIcera);
@@ -375,7 +346,7 @@ TEST(Icera, FreshDeviceBesideTwoTabledOnesFails) {
 }
 
 TEST(Icera, FreshDevicesOnlyFallBackToTheMarks) {
-    SchemeJob job(Geometry(24, 4));
+    SchemeJob job(IceraGeometry(24, 4));
     job.host.SetValue("bad block detection", 2);
     job.Build(kIcera);
     job.PowerUp(BadArray(2048, {{}, {}, {300}}));
@@ -386,7 +357,7 @@ TEST(Icera, FreshDevicesOnlyFallBackToTheMarks) {
 }
 
 TEST(Icera, SixteenBitBusPagesAreInTargetOrderAfterTheSwap) {
-    SchemeGeometry g = Geometry(24, 4);
+    SchemeGeometry g = IceraGeometry(24, 4);
     g.main_words = 1024;
     g.spare_words = 112;
     g.bus_bits = 16;
@@ -421,7 +392,7 @@ TEST(Icera, RefusedHostMemory) {
                           {12, 553, "Not enough memory for the page buffers."},
                           {13, 32, "assert failed: m_BadBlockInfo_p"}};
     for (const Case& c : cases) {
-        SchemeJob job(Geometry());
+        SchemeJob job(IceraGeometry());
         job.host.FailAllocationsFrom(c.fail_from);
         const sim::HostError e = ExpectHostError([&] { job.Build(kIcera); });
         EXPECT_EQ(e.code, c.code) << c.fail_from;

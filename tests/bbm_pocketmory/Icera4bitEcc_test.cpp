@@ -14,17 +14,6 @@ using namespace iceratest;
 
 const u32 k4bit = 0xf0;
 
-SchemeGeometry Geometry(u32 img = 2048, u32 pages = 64) {
-    SchemeGeometry g;
-    g.img_blocks = img;
-    g.pages_per_blk = pages;
-    return g;
-}
-
-void PutLE32(std::vector<u8>& p, u32 at, u32 v) {
-    for (u32 i = 0; i < 4; ++i) p[at + i] = static_cast<u8>(v >> (8 * i));
-}
-
 // Chunks of 528 bytes from byte 0, the last of 520; their 8-byte codes at 2056, 2072, 2088, 2104.
 std::vector<u8> WithChunkCodes(std::vector<u8> p) {
     const u32 at[4] = {2056, 2072, 2088, 2104};
@@ -62,7 +51,7 @@ std::vector<u8> BitmapPage(const std::map<u32, u8>& bytes) {
 TEST(Icera4bitEcc, RegistryEntry) { bbmtest::ExpectRegistryEntries({{0xf0, "BBM ICERA 4bit ECC", "..\\BBMgr_ICERA_4bitECC"}}); }
 
 TEST(Icera4bitEcc, DefaultsAndSettingOrder) {
-    SchemeJob job(Geometry());
+    SchemeJob job(IceraGeometry());
     BadBlockMgr& s = job.Build(k4bit);
     std::vector<std::string> icera;
     for (const std::string& n : parttest::SettingReads(job.host))
@@ -81,7 +70,7 @@ TEST(Icera4bitEcc, DefaultsAndSettingOrder) {
 
 // A header of zeros but its fields: device blocks 2048, copy 0, copies at 4, 5, 6, 7, last 7.
 TEST(Icera4bitEcc, ChecksumOfAZeroHeader) {
-    const SchemeGeometry g = Geometry(24, 4);
+    const SchemeGeometry g = IceraGeometry(24, 4);
     SchemeJob job(g);
     job.SetImage(std::vector<u8>(static_cast<size_t>(24) * g.BlockBytes(), 0));
     job.Build(k4bit);
@@ -94,7 +83,7 @@ TEST(Icera4bitEcc, ChecksumOfAZeroHeader) {
 }
 
 TEST(Icera4bitEcc, BadBlock5MovesCopiesAndTheLastBootBlock) {
-    SchemeJob job(Geometry());
+    SchemeJob job(IceraGeometry());
     job.Build(k4bit);
     job.PowerUp(BadArray(2048, {{}, {}, {5}}));
     for (u32 copy = 0; copy < 4; ++copy) {
@@ -115,7 +104,7 @@ TEST(Icera4bitEcc, BadBlock5MovesCopiesAndTheLastBootBlock) {
 
 TEST(Icera4bitEcc, BadHeaderBlockWithToleranceZeroAndOne) {
     for (u32 tolerance : {0u, 1u}) {
-        SchemeJob job(Geometry());
+        SchemeJob job(IceraGeometry());
         job.host.SetValue("ICERA: Max BB in Header Area", tolerance);
         job.Build(k4bit);
         job.PowerUp(BadArray(2048, {{}, {2}}));
@@ -145,29 +134,17 @@ TEST(Icera4bitEcc, Refusals) {
         {{{"ICERA: Filesystem Start Block", 7}}, "Filesystem start block error"},
     };
     for (const Case& c : cases) {
-        SchemeJob job(Geometry());
+        SchemeJob job(IceraGeometry());
         for (const auto& [name, v] : c.settings) job.host.SetValue(name, v);
         const sim::HostError e = ExpectHostError([&] { job.Build(k4bit); });
         EXPECT_EQ(e.code, 553u);
         EXPECT_EQ(e.text, c.text);
     }
-    SchemeJob job(Geometry());
+    SchemeJob job(IceraGeometry());
     job.host.FailAllocationsFrom(1);
     const sim::HostError e = ExpectHostError([&] { job.Build(k4bit); });
     EXPECT_EQ(e.code, 545u);
     EXPECT_EQ(e.text, "Not enough memory for the page buffers.");
-}
-
-// A first job's devices, with bad blocks per DUT.
-std::vector<bbmtest::DeviceImage> FirstJob(const std::vector<std::vector<u32>>& bad) {
-    SchemeJob job(Geometry(24, 4));
-    job.Build(k4bit);
-    job.PowerUp(BadArray(2048, bad));
-    job.Program();
-    EXPECT_TRUE(job.Verify().empty());
-    std::vector<bbmtest::DeviceImage> out;
-    for (int k = 0; k < 4; ++k) out.push_back(job.Device(k));
-    return out;
 }
 
 // Copy `copy`'s bitmap of DUT dut rewritten with block b set, its codes recomputed.
@@ -184,9 +161,9 @@ void AddToBitmap(bbmtest::DeviceImage& d, u32 copy, u32 b, bool recode) {
 
 TEST(Icera4bitEcc, ReadBackTakesTheUnionOfFourGoodCopiesAndNoneWithADamagedOne) {
     for (bool damaged : {false, true}) {
-        std::vector<bbmtest::DeviceImage> saved = FirstJob({{100}, {}, {5, 1500}, {}});
+        std::vector<bbmtest::DeviceImage> saved = FirstIceraJob(k4bit, 0xF, {{100}, {}, {5, 1500}, {}});
         AddToBitmap(saved[0], 2, 300, !damaged);
-        SchemeJob job(Geometry(24, 4));
+        SchemeJob job(IceraGeometry(24, 4));
         job.host.SetValue("bad block detection", 1);
         job.Build(k4bit);
         for (int k = 0; k < 4; ++k) job.Device(k) = saved[static_cast<size_t>(k)];
