@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,14 @@ inline u32 LE32(const std::vector<u8>& p, u32 at) {
 
 inline void PutLE32(std::vector<u8>& p, u32 at, u32 v) {
     for (u32 i = 0; i < 4; ++i) p[at + i] = static_cast<u8>(v >> (8 * i));
+}
+
+// An ICERA bitmap page before its chunk codes: main area 00h but the given bytes, spare FFh.
+inline std::vector<u8> BitmapBytes(const std::map<u32, u8>& bytes) {
+    std::vector<u8> p(2272, 0xFF);
+    std::fill(p.begin(), p.begin() + 2048, 0x00);
+    for (auto [at, v] : bytes) p[at] = v;
+    return p;
 }
 
 // The ICERA schemes' part: 2048 blocks, 40 bad blocks allowed; few image blocks of few pages

@@ -33,12 +33,7 @@ std::vector<u8> HeaderPage(std::vector<u8> image, u32 copy, const std::vector<u3
     return WithChunkCodes(image);
 }
 
-std::vector<u8> BitmapPage(const std::map<u32, u8>& bytes) {
-    std::vector<u8> p(2272, 0xFF);
-    std::fill(p.begin(), p.begin() + 2048, 0x00);
-    for (auto [at, v] : bytes) p[at] = v;
-    return WithChunkCodes(p);
-}
+std::vector<u8> BitmapPage(const std::map<u32, u8>& bytes) { return WithChunkCodes(BitmapBytes(bytes)); }
 
 std::vector<u32> Pointers(const std::vector<u8>& header) {
     return {LE32(header, 0x18), LE32(header, 0x1C), LE32(header, 0x20), LE32(header, 0x24)};

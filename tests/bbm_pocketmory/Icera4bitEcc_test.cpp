@@ -41,12 +41,7 @@ std::vector<u8> HeaderPage(std::vector<u8> image, u32 copy, const std::vector<u3
     return WithChunkCodes(image);
 }
 
-std::vector<u8> BitmapPage(const std::map<u32, u8>& bytes) {
-    std::vector<u8> p(2272, 0xFF);
-    std::fill(p.begin(), p.begin() + 2048, 0x00);
-    for (auto [at, v] : bytes) p[at] = v;
-    return WithChunkCodes(p);
-}
+std::vector<u8> BitmapPage(const std::map<u32, u8>& bytes) { return WithChunkCodes(BitmapBytes(bytes)); }
 
 TEST(Icera4bitEcc, RegistryEntry) { bbmtest::ExpectRegistryEntries({{0xf0, "BBM ICERA 4bit ECC", "..\\BBMgr_ICERA_4bitECC"}}); }
 
