@@ -59,3 +59,12 @@ void CalculateParity(const u32* words, int length, u32 parity[2]) {
     parity[0] = static_cast<u32>(code[0] | code[1] << 8 | code[2] << 16) | static_cast<u32>(code[3]) << 24;
     parity[1] = static_cast<u32>(code[4] | code[5] << 8 | code[6] << 16);
 }
+
+namespace {
+
+constinit const codes::SystematicEncoder kTranslationLayerEncoder(
+    codes::Multiply(codes::BchGenerator(kSpareCode), codes::MinimalPolynomial(0, kSpareCode.field_poly)), kMsbFirst);
+
+}  // namespace
+
+void enc_reg(u32 len, const u8* data, u8 out[7]) { kTranslationLayerEncoder.Encode(data, len, out); }

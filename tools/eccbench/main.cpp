@@ -94,6 +94,7 @@ const Code kCodes[] = {
     {"bch1k", 1024, 32, Ecc_bch_1kIn_Out32Byte},
     {"bch4tbl", 512, 8, [](const u8* m, u8* c) { BCH_4bits_m13(m, c, 512, 8); }},
     {"bch4", 512, 7, [](const u8* m, u8* c) { Bch4Gf13Ecc(c, m, 512); }},
+    {"encreg", 512, 7, [](const u8* m, u8* c) { enc_reg(512, m, c); }},
     {"imx51bch4", 520, 8, ECC_Skip_iMX51_8BYTE},
     {"bch8spare", 515, 13, [](const u8* m, u8* c) { Ecc_13B_BCH(m, c, 515); }},
     {"bch8chunk0", 522, 13, [](const u8* m, u8* c) { BCH_8bits_m13(m, 10, c, 0); }},
