@@ -10,6 +10,7 @@
 #include "bbm/BadBlockMgr.h"
 #include "support/SimEnv.h"
 #include "support/bbm/PartitionTest.h"
+#include "support/bbm/RegistryEntries.h"
 #include "support/bbm/SchemeJob.h"
 #include "tests/bbm_codes/CodeTestUtil.h"
 #include "tests/bbm_table/TableTest.h"

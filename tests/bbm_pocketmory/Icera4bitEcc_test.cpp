@@ -4,7 +4,6 @@
 #include "bbm/codes/Bch4Gf13.h"
 #include "bbm/codes/Checksums.h"
 #include "bbm/table/BBMgr_ICERA.h"
-#include "support/bbm/RegistryEntries.h"
 #include "tests/bbm_icera/IceraTestUtil.h"
 #include "tests/bbm_skip/SkipTestUtil.h"
 
@@ -42,8 +41,6 @@ std::vector<u8> HeaderPage(std::vector<u8> image, u32 copy, const std::vector<u3
 }
 
 std::vector<u8> BitmapPage(const std::map<u32, u8>& bytes) { return WithChunkCodes(BitmapBytes(bytes)); }
-
-TEST(Icera4bitEcc, RegistryEntry) { bbmtest::ExpectRegistryEntries({{0xf0, "BBM ICERA 4bit ECC", "..\\BBMgr_ICERA_4bitECC"}}); }
 
 TEST(Icera4bitEcc, DefaultsAndSettingOrder) {
     SchemeJob job(IceraGeometry());
