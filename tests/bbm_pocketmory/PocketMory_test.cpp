@@ -324,4 +324,31 @@ TEST(PocketMory, Refusals) {
     job.Build(kPocketMory);
 }
 
+// Option bits 16-19: two planes. The context then names S7 / 2, counts every second block of
+// partition 5 and halves the count at 150 (rounding up); flag j tells block S5 + 2j.
+TEST(PocketMory, TwoPlanes) {
+    Layout l = kLayout;
+    l.option1 = 0x00010000;
+    SchemeJob job(Geometry());
+    Configure(job, l);
+    job.Build(kPocketMory);
+    job.PowerUp(BadArray(2048, {{60, 61, 1002, 1003}}));
+    Context c;
+    c.s7 = 550;
+    c.count = 3;
+    c.entries = {{0, 60}, {1, 61}};
+    c.bitmap = {{0, 0xFE}};
+    c.flags = {0, 1, 0, 0};
+    std::vector<u8> want = ContextPage(c);
+    want[150] = 2;  // 3 - 3 / 2
+    PutSpare(want, true);
+    const std::vector<u8> got = PageOf(job, 1000, 0).socket[0];
+    EXPECT_EQ(HexAt(got, 4, 4), "26 02 27 02");
+    EXPECT_EQ(HexAt(got, 144, 8), "03 00 00 00 00 00 02 00");
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(job.Translate(60)[0], 1008u);
+    EXPECT_EQ(job.Translate(61)[0], 1009u);
+    EXPECT_EQ(job.Translate(1000)[0], 1000u);
+}
+
 }  // namespace
