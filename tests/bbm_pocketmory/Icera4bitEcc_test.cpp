@@ -174,4 +174,36 @@ TEST(Icera4bitEcc, ReadBackTakesTheUnionOfFourGoodCopiesAndNoneWithADamagedOne) 
     }
 }
 
+// On a device of 2044 blocks the last bitmap byte names blocks 2044-2047 too: bits set there
+// are not taken.
+TEST(Icera4bitEcc, BitmapBitsPastTheDeviceAreIgnored) {
+    SchemeGeometry g = IceraGeometry(24, 4);
+    g.dev_blocks = 2044;
+    std::vector<bbmtest::DeviceImage> saved;
+    {
+        SchemeJob job(g);
+        job.Build(k4bit);
+        job.PowerUp(BadArray(2044, {{2043}}));
+        EXPECT_EQ(job.Program(), 0);
+        for (int k = 0; k < 4; ++k) saved.push_back(job.Device(k));
+    }
+    EXPECT_EQ(saved[0].Page(1, 1)[255], 0x08);
+    for (u32 copy = 0; copy < 4; ++copy) {
+        std::vector<u8> page = saved[0].Page(copy, 1);
+        page[255] = 0xF8;
+        page = WithChunkCodes(page);
+        std::vector<std::vector<u8>> pages;
+        for (u32 p = 0; p < 4; ++p) pages.push_back(p == 1 ? page : saved[0].Page(copy, p));
+        saved[0].EraseBlock(copy);
+        for (u32 p = 0; p < 4; ++p) saved[0].Program(copy, p, pages[p].data(), 2272);
+    }
+    SchemeJob job(g);
+    job.host.SetValue("bad block detection", 1);
+    job.Build(k4bit);
+    for (int k = 0; k < 4; ++k) job.Device(k) = saved[static_cast<size_t>(k)];
+    job.PowerUp(std::vector<u8>(2044, 0));
+    EXPECT_EQ(skiptest::Listed(job, 0), std::vector<u32>{2043});
+    EXPECT_TRUE(LogWith(job, "error met").empty());
+}
+
 }  // namespace
