@@ -25,6 +25,8 @@ constexpr u32 kMetadataBytes = 10;
 
 void Bch8Gf13Sector(const u8* sector, u8* parity) { kEncoder.Encode(sector, kBch8Gf13DataBytes, parity); }
 
+void Bch8Gf13Parity(const u8* data, u32 length, u8* parity) { kEncoder.Encode(data, length, parity); }
+
 void Ecc_13B_BCH(const u8* data, u8* code, int length) {
     codes::SystematicEncoder::Register r;
     if (length >= 3) {

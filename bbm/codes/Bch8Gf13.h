@@ -9,6 +9,8 @@ constexpr u32 kBch8Gf13ParityBytes = 13;
 // Parity of sector[0..511]. The sector enters from byte 0, each byte from bit 7; the first
 // bit is the highest power. Parity byte j bit 7 - b = coefficient of x^(103 - 8j - b).
 void Bch8Gf13Sector(const u8* sector, u8* parity);
+// The same for data[0 .. length-1].
+void Bch8Gf13Parity(const u8* data, u32 length, u8* parity);
 
 // Code of a sector followed by its covered spare bytes, data[0 .. length-1] (512 + 3): the
 // first length - 3 bytes enter with the bytes of every pair exchanged (an odd count leaves

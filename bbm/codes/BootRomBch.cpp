@@ -139,6 +139,8 @@ constinit const codes::SystematicEncoder kBch12Encoder(codes::BchGenerator(kBch1
 
 void BCH12::Encode(const u8* message, u8* parity) { kBch12Encoder.Encode(message, kMessageBytes, parity); }
 
+void BCH12::Encode(const u8* message, u32 length, u8* parity) { kBch12Encoder.Encode(message, length, parity); }
+
 int BCH12::ToBit(u16 value, int k) { return (value >> k) & 1; }
 
 void BCH12::encode_ecc_byte(u8 byte) {

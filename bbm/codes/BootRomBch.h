@@ -59,6 +59,8 @@ struct BCH12 {
     // x^(155 - 8l) in bit 7 down to x^(148 - 8l), byte 19 x^3 .. x^0 in bits 7-4 and 0 below.
     // Each call starts from a zero register.
     static void Encode(const u8* message, u8* parity);
+    // The same for message[0 .. length-1].
+    static void Encode(const u8* message, u32 length, u8* parity);
 
     // The bit-serial form of the same division: one byte into the register kept in synd
     // (cell 13c + e in bit e of word c, word c low byte first at synd[2c]).

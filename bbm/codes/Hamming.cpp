@@ -65,4 +65,46 @@ void Compute512_Xil(const u8* data, u8* out) {
 
 void Compute512_MPC8313(const u8* data, u8* out) { PackSmartMedia(ComputeLineColumnParity(data, 512, 9), out, true); }
 
+namespace {
+
+// Each pair's selector in the word form: a bit of the word index or of the bit number.
+struct WordSelector {
+    bool of_index;
+    u8 bit;
+};
+constexpr WordSelector kWordSelectors[12] = {{false, 2}, {true, 0}, {true, 1}, {true, 2}, {true, 7}, {true, 8},
+                                             {false, 0}, {false, 1}, {true, 3}, {true, 4}, {true, 5}, {true, 6}};
+
+void StoreCode24(u32 v, u8* out) {
+    out[0] = static_cast<u8>(v >> 16);
+    out[1] = static_cast<u8>(v >> 8);
+    out[2] = static_cast<u8>(v);
+}
+
+}  // namespace
+
+void MakeECC(const u8* data, u8* out, bool wordBus) {
+    if (wordBus) {
+        u32 v = 0;
+        for (u32 w = 0; w < 256; ++w) {
+            const u32 word = data[2 * w] | static_cast<u32>(data[2 * w + 1]) << 8;
+            for (u32 d = 0; d < 16; ++d) {
+                if (!((word >> d) & 1)) continue;
+                for (u32 j = 0; j < 12; ++j) {
+                    const WordSelector& sel = kWordSelectors[j];
+                    v ^= 1u << (2 * j + (((sel.of_index ? w : d) >> sel.bit) & 1));
+                }
+            }
+        }
+        StoreCode24(~v & 0xFFFFFF, out);
+        return;
+    }
+    const LineColumnParity p = ComputeLineColumnParity(data, 512, 9);
+    u32 l = 0;
+    for (u32 k = 0; k < 9; ++k) l |= ((p.lpp >> k) & 1) << (2 * k) | ((p.lp >> k) & 1) << (2 * k + 1);
+    l |= static_cast<u32>(p.col >> 2) << 18;
+    l = ~l & 0xFFFFFF;
+    StoreCode24((l >> 4 & 0xFF) << 16 | (l >> 12 & 0xFF) << 8 | (l >> 20 & 0x0F) | (l & 0x0F) << 4, out);
+}
+
 }  // namespace codes

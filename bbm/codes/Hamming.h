@@ -50,4 +50,14 @@ void Compute512_Xil(const u8* data, u8* out);
 // complemented. An erased sector gives FF FF FF.
 void Compute512_MPC8313(const u8* data, u8* out);
 
+// The HiFFS map pages' code of 512 bytes: L = the complement of rp0-rp17 (rp(2k) / rp(2k+1)
+// the parity of the bytes whose index has bit k clear / set) in bits 0-17 and cp0-cp5 in
+// bits 18-23; out[0] = L bits 4-11, out[1] = bits 12-19, out[2] = bits 20-23 in its low
+// and bits 0-3 in its high nibble. 01h then 511 zero bytes give AA AA AA, zeros FF FF FF.
+// wordBus: the form of a 16-bit bus, the data as 256 little-endian words, each 1 bit
+// flipping in every output pair (bits 2j, 2j + 1 of out[0] << 16 | out[1] << 8 | out[2])
+// the bit its word index or bit number selects: pairs 0-11 by bit number bit 2, word index
+// bits 0, 1, 2, 7, 8, bit number bits 0, 1, word index bits 3, 4, 5, 6.
+void MakeECC(const u8* data, u8* out, bool wordBus = false);
+
 }  // namespace codes

@@ -39,9 +39,18 @@ void BBMgr_StrictMPF::ReadPartitionTable() {
 // in use overlaps it.
 void BBMgr_StrictMPF::CheckPartitionSettings(u32 i) {
     if (m_part_end[i] == kNotMapped) return;
-    if (m_part_end[i] < m_part_start[i]) Raise(553, __LINE__, "Partition Start address exceeds end address.");
-    if (m_part_size[i] < m_part_length[i]) Raise(553, __LINE__, "Partition length exceeds partition size.");
-    if (i > 0 && m_part_start[i] <= m_part_end[i - 1]) Raise(553, __LINE__, "Partition overlap.");
+    if (m_part_end[i] < m_part_start[i]) {
+        PartitionSettingRefused(kStartAfterEnd, i);
+        Raise(553, __LINE__, "Partition Start address exceeds end address.");
+    }
+    if (m_part_size[i] < m_part_length[i]) {
+        PartitionSettingRefused(kLengthPastSize, i);
+        Raise(553, __LINE__, "Partition length exceeds partition size.");
+    }
+    if (i > 0 && m_part_start[i] <= m_part_end[i - 1]) {
+        PartitionSettingRefused(kOverlap, i);
+        Raise(553, __LINE__, "Partition overlap.");
+    }
 }
 
 void BBMgr_StrictMPF::PostBuildLine(const char* format, u32 value) {
@@ -66,12 +75,16 @@ void BBMgr_StrictMPF::BlockNumTranslate(u32 logical, u32 phys[4]) {
 
 bool BBMgr_StrictMPF::BadBlocksReadNotify() {
     if (BBMgr_PartitionEngine::BadBlocksReadNotify()) return true;
+    PrintListings();
+    return false;
+}
+
+void BBMgr_StrictMPF::PrintListings() {
     const u16 active = ActiveDUTMaskGet();
     for (int dut = 3; dut >= 0; --dut)
         if (active & (1u << dut))
             for (u32 j = 0; j < m_part_count; ++j) PrintPartitionTable(dut, j);
     for (int dut = 3; dut >= 0; --dut) PrintMappedBlocks(dut);
-    return false;
 }
 
 void BBMgr_StrictMPF::PrintPartitionTable(int dut, u32 j) {

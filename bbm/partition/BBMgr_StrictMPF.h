@@ -41,11 +41,17 @@ protected:
     BBMgr_StrictMPF(const PartitionLayout& layout, BBM_SCHEME_CTOR_PARAMS)
         : BBMgr_PartitionEngine(layout, BBM_SCHEME_CTOR_ARGS) {}
 
+    enum TableRefusal { kStartAfterEnd, kLengthPastSize, kOverlap };
+
     void InitializeStep(InitStep step, u32 index) override;
     void ReadPartitionTable() override;
+    // Called just before the table check stops with 553 for entry i.
+    virtual void PartitionSettingRefused(TableRefusal /*why*/, u32 /*i*/) {}
     // The build line: format with the build date and time, value and m_debug_msgs.
     void PostBuildLine(const char* format, u32 value);
     void PrintPartitionTable(int dut, u32 j);
+    // The partition table of each active socket (from DUT 3 down), then the moved bad blocks.
+    void PrintListings();
     virtual void PrintMappedBlocks(int dut);
     // BB_TableQueryPage over page 0 of the four last blocks.
     int LastFourBlocksQuery(int index, int& blk, int& page) const;

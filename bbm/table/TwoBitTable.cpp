@@ -35,9 +35,11 @@ u32 TwoBitTable::MarkBad(u8* page, u32 b) const {
     return at;
 }
 
-bool TwoBitTable::HasMainSignature(const u8* page) const {
+bool TwoBitTable::HasMainSignature(const u8* page) const { return HasSignature(page, kMainSignature); }
+
+bool TwoBitTable::HasSignature(const u8* page, const u8* signature) const {
     const u8* area = page + m_layout->signature_at;
-    return std::memcmp(area, kMainSignature, 4) == 0 && area[4] == kVersion && area[5] == 0xFF;
+    return std::memcmp(area, signature, 4) == 0 && area[4] == kVersion && (!m_layout->check_fill || area[5] == 0xFF);
 }
 
 void TwoBitTable::Begin(u8* info, u32 blocks) {
@@ -50,8 +52,19 @@ void TwoBitTable::Begin(u8* info, u32 blocks) {
 
 TwoBitTable::Decoded TwoBitTable::Decode(int dut, int index, u32 blk, const u8* page, u32 mainBytes) {
     Decoded r;
-    if (m_info == nullptr || !HasMainSignature(page)) return r;
+    if (m_info == nullptr) return r;
+    const bool mirror = m_layout->accept_mirror && m_found_block[dut] == 0 && HasSignature(page, kMirrorSignature);
+    if (!mirror && !HasMainSignature(page)) return r;
     r.table = true;
+    r.self_byte = Accumulate(dut, blk, page, mainBytes);
+    m_found_block[dut] = blk;
+    m_found_index = index;
+    return r;
+}
+
+int TwoBitTable::Accumulate(int dut, u32 blk, const u8* page, u32 mainBytes) {
+    int self = -1;
+    if (m_info == nullptr) return self;
     for (u32 j = 0; j < mainBytes && 4 * j < m_blocks; ++j) {
         const u8 v = page[ByteOffset(j)];
         if (v == 0xFF) continue;
@@ -60,14 +73,17 @@ TwoBitTable::Decoded TwoBitTable::Decode(int dut, int index, u32 blk, const u8* 
             const u32 b = 4 * j + p;
             if (b >= m_blocks) break;
             if (b == blk)
-                r.self_byte = static_cast<int>(j);
+                self = static_cast<int>(j);
             else
                 m_info[b] = static_cast<u8>(m_info[b] | (1u << dut));
         }
     }
-    m_found_block[dut] = blk;
-    m_found_index = index;
-    return r;
+    return self;
+}
+
+void TwoBitTable::Drop(int dut) {
+    if (m_info == nullptr) return;
+    for (u32 b = 0; b < m_blocks; ++b) m_info[b] = static_cast<u8>(m_info[b] & ~(1u << dut));
 }
 
 bool TwoBitTable::End(u8* array, u16 activeDuts, FlashProgAPI* api) const {

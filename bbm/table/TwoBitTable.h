@@ -23,6 +23,10 @@ struct TwoBitLayout {
     u32 signature_at = 512;
     // Signature, version 01, then FFh up to this many bytes in all.
     u32 signature_bytes = 7;
+    // The read-back also takes a mirror ("1tbB" 01) from a DUT without a table yet.
+    bool accept_mirror = false;
+    // The read-back wants FFh behind the version.
+    bool check_fill = true;
 };
 
 class TwoBitTable {
@@ -50,10 +54,21 @@ public:
     // with address 0x4242. False leaves array untouched.
     bool End(u8* array, u16 activeDuts, FlashProgAPI* api) const;
 
+    // Layouts whose signature lies on another page than the bitmap: every 00 pair of the
+    // first mainBytes bitmap bytes marks its block bad on DUT dut, and Drop takes back all
+    // of a DUT's marks.
+    void DecodeBitmap(int dut, const u8* page, u32 mainBytes) { Accumulate(dut, kNoBlock, page, mainBytes); }
+    void Drop(int dut);
+
     int m_found_index = -1;
     u32 m_found_block[4] = {0, 0, 0, 0};
 
 private:
+    static constexpr u32 kNoBlock = 0xFFFFFFFFu;
+    bool HasSignature(const u8* page, const u8* signature) const;
+    // Marks the 00 pairs but blk's; answers the bitmap byte of blk's, or -1.
+    int Accumulate(int dut, u32 blk, const u8* page, u32 mainBytes);
+
     const TwoBitLayout* m_layout;
     u8* m_info = nullptr;
     u32 m_blocks = 0;

@@ -194,7 +194,7 @@ inline json SmallJob(const std::string& image, u32 blocks) {
             {"fpga", {{"version", 8}, {"revision", 0}}}};
 }
 
-// The event-log lines of a run's report that contain needle.
+// The job's event-log lines that contain needle.
 inline std::vector<std::string> LinesWith(const json& doc, const std::string& needle) {
     std::vector<std::string> out;
     for (const json& l : doc["event_log"])

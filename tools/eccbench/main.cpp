@@ -13,13 +13,17 @@
 #include "bbm/codes/Bch4Gf14.h"
 #include "bbm/codes/Bch4Gf13.h"
 #include "bbm/codes/Bch8Gf13.h"
+#include "bbm/codes/BchGf13Remainder.h"
 #include "bbm/codes/BootAreaCodes.h"
 #include "bbm/codes/BootRomBch.h"
 #include "bbm/codes/Checksums.h"
 #include "bbm/codes/Crc16.h"
 #include "bbm/codes/Crc32.h"
 #include "bbm/codes/EccGen.h"
+#include "bbm/codes/EffsCodes.h"
+#include "bbm/codes/Hamming.h"
 #include "bbm/codes/MonahansEcc.h"
+#include "bbm/codes/MtkEcc.h"
 #include "bbm/codes/NfcSpareCode.h"
 #include "bbm/codes/ReedSolomonCode.h"
 #include "bbm/codes/RsSector528.h"
@@ -103,6 +107,10 @@ const Code kCodes[] = {
     {"stm512", 512, 3, [](const u8* m, u8* c) { stm_ecc_gen(m, c, ECC_SIZE_512, WordByteOrder::MsbFirst); }},
     {"stm512le", 512, 3, [](const u8* m, u8* c) { stm_ecc_gen(m, c, ECC_SIZE_512, WordByteOrder::LsbFirst); }},
     {"afm", 512, 1, [](const u8* m, u8* c) { c[0] = stm_afm_lp1617(m); }},
+    {"hiffs512", 512, 3, [](const u8* m, u8* c) { codes::MakeECC(m, c); }},
+    {"hiffs512w", 512, 3, [](const u8* m, u8* c) { codes::MakeECC(m, c, true); }},
+    {"effscrc", 2040, 4, [](const u8* m, u8* c) { StoreLittleEndian(EffsCrc(m, 2040), c, 4); }},
+    {"effsspare", 2048, 4, [](const u8* m, u8* c) { StoreLittleEndian(EffsSpareCode(m, 2048), c, 4); }},
     // The first 64 bytes of a header page; the sum covers bytes 4 .. 3Bh.
     {"sumi4", 64, 4, [](const u8* m, u8* c) { StoreLittleEndian(CalculateChecksumI4(m + 4, 56), c, 4); }},
     {"mphal528", 528, 2, [](const u8* m, u8* c) { StoreLittleEndian(mphalnand_ECCCalculate(m, 528), c, 2); }},
@@ -145,6 +153,11 @@ const Code kCodes[] = {
      }},
     {"bch12gf13", BCH12::kMessageBytes, BCH12::kParityBytes, BCH12::Encode},
     {"hamming3bw", 512, 3, [](const u8* m, u8* c) { codes::Hamming3ByteWordCode(m, c, 2); }},
+    // The sector and nine FFh; four zero bits follow inside k.
+    {"bch4gf13r", 521, 7, [](const u8* m, u8* c) { BchGf13Remainder(m, c, 4224, 4172, 4, 521, 7); }},
+    {"mtk512", 512, 4, GetECCVal},
+    {"mtk256", 256, 3, [](const u8* m, u8* c) { make_ecc_256_ECC2(c, m); }},
+    {"mtk8", 8, 2, [](const u8* m, u8* c) { make_ecc_8_ECC2(c, m); }},
 };
 
 const Code* Find(const char* name) {

@@ -161,6 +161,21 @@ ImagePageInfo SchemeJob::WholeWindow(std::vector<u8>& bytes) {
     return w;
 }
 
+void SchemeJob::SetPageWindow(u32 blk, std::vector<u8> page) { m_page_windows[blk] = std::move(page); }
+
+ImagePageInfo SchemeJob::BlockWindow(u32 blk, const ImagePageInfo& whole) {
+    auto it = m_page_windows.find(blk);
+    if (it == m_page_windows.end() || it->second.empty()) return whole;
+    ImagePageInfo w{};
+    w.beg_data_p = it->second.data();
+    w.end_data_p = it->second.data() + it->second.size() - 1;
+    w.beg_data_offset = static_cast<u32>(static_cast<u64>(blk) * m_g.BlockBytes());
+    w.first_blk = blk;
+    w.num_blks = 1;
+    w.image_pos = ~0ull;
+    return w;
+}
+
 void SchemeJob::AlgorithmError(u32 code, const char* text) {
     RecordingHost::Quiet q(host);
     host.ExceptionThrow(code, 0, kAlgFile, text);
@@ -462,7 +477,11 @@ void SchemeJob::FirstProgramSteps() {
 
 int SchemeJob::Program() {
     EnsureImage();
-    return Program(0, static_cast<u32>(m_image.size() / m_g.BlockBytes()));
+    const u32 blocks = static_cast<u32>(m_image.size() / m_g.BlockBytes());
+    int r = Program(0, blocks);
+    for (const auto& [b, page] : m_page_windows)
+        if (b >= blocks && r == 0) r = Program(b, 1);
+    return r;
 }
 
 int SchemeJob::Program(u32 firstBlk, u32 numBlks) {
@@ -476,7 +495,8 @@ int SchemeJob::Program(u32 firstBlk, u32 numBlks) {
         if (!Selected(1, b)) continue;
         std::vector<u32> phys = Translate(b);
         m_scheme->QueryExpOnChipECCState(static_cast<int>(b));
-        ProgramBlock(w, b, phys.data());
+        ImagePageInfo bw = BlockWindow(b, w);
+        ProgramBlock(bw, b, phys.data());
     }
     m_first_program = false;
     return 0;
@@ -492,12 +512,17 @@ std::vector<VerifyMismatch> SchemeJob::Verify() {
     }
     const u32 count = op == 13 ? m_scheme->NumBlocksReadGet() : m_scheme->NumBlocksProgGet();
     const u32 end = std::min(w.num_blks, count);
+    std::vector<u32> blocks;
+    for (u32 b = 0; b < end; ++b) blocks.push_back(b);
+    for (const auto& [b, page] : m_page_windows)
+        if (b >= end && b < count) blocks.push_back(b);
     std::vector<VerifyMismatch> out;
-    for (u32 b = 0; b < end; ++b) {
+    for (u32 b : blocks) {
         if (!Selected(1, b)) continue;
         std::vector<u32> phys = Translate(b);
         m_scheme->QueryExpOnChipECCState(static_cast<int>(b));
-        VerifyBlock(w, b, phys.data(), out);
+        ImagePageInfo bw = BlockWindow(b, w);
+        VerifyBlock(bw, b, phys.data(), out);
     }
     return out;
 }

@@ -130,6 +130,10 @@ public:
     void SetActiveDuts(u8 mask);
     // The image the host holds; by default a pattern of img_blocks blocks, every page distinct.
     void SetImage(std::vector<u8> image);
+    // Block blk comes, in Program and Verify, as a host sector of one page: every page of it
+    // gets a window of one sector over page (a whole page of bytes) instead of the image's
+    // window. Program() and Verify() also take such a block beyond the image.
+    void SetPageWindow(u32 blk, std::vector<u8> page);
     static std::vector<u8> PatternImage(const SchemeGeometry& g, u32 blocks);
 
     BadBlockMgr& Build(u32 schemeId);
@@ -185,11 +189,14 @@ private:
     std::vector<u8> m_mark_page;
     int m_mark_page_len = 0;
     std::vector<u32> m_preprog_taken;
+    std::map<u32, std::vector<u8>> m_page_windows;
 
     BadBlockMgr& Start();
     u8 ActiveDuts();
     bool Selected(int kind, u32 sector);
     ImagePageInfo WholeWindow(std::vector<u8>& bytes);
+    // The window of block blk: its one-page window when it has one, else whole.
+    ImagePageInfo BlockWindow(u32 blk, const ImagePageInfo& whole);
     [[noreturn]] void AlgorithmError(u32 code, const char* text);
     void ScanByStyle();
     // The algorithm's bad-block scan into out; false when it failed.
