@@ -31,3 +31,40 @@ void BCH_4bits_m13(const u8* data, u8* parity, int dataBytes, int parityBytes) {
 }
 
 void Bch4Gf13Ecc(u8* code, const u8* data, int length) { kSpareEncoder.Encode(data, Count(length), code); }
+
+namespace {
+
+constexpr codes::BchSpec kChunkCode{0x25AF, 4};
+static_assert(kChunkCode.Valid());
+static_assert(codes::BchGenerator(kChunkCode) == codes::BinaryPoly::FromHex("1000061B19E2E9"));
+
+constinit const codes::SystematicEncoder kChunkEncoder(codes::BchGenerator(kChunkCode),
+                                                      {codes::BitOrder::LsbFirst, codes::CoefficientOrder::HighestFirst,
+                                                       codes::BitOrder::LsbFirst});
+
+}  // namespace
+
+void CalculateParity(const u32* words, int length, u32 parity[2]) {
+    codes::SystematicEncoder::Register r;
+    const u32 n = Count(length) / 4;
+    u8 piece[64];
+    for (u32 at = 0; at < n; at += sizeof piece / 4) {
+        const u32 k = n - at < sizeof piece / 4 ? n - at : static_cast<u32>(sizeof piece / 4);
+        for (u32 i = 0; i < k; ++i)
+            for (u32 b = 0; b < 4; ++b) piece[4 * i + b] = static_cast<u8>(words[at + i] >> (8 * b));
+        kChunkEncoder.Feed(r, piece, 4 * k);
+    }
+    u8 code[kCodeBytes];
+    kChunkEncoder.Finish(r, code);
+    parity[0] = static_cast<u32>(code[0] | code[1] << 8 | code[2] << 16) | static_cast<u32>(code[3]) << 24;
+    parity[1] = static_cast<u32>(code[4] | code[5] << 8 | code[6] << 16);
+}
+
+namespace {
+
+constinit const codes::SystematicEncoder kTranslationLayerEncoder(
+    codes::Multiply(codes::BchGenerator(kSpareCode), codes::MinimalPolynomial(0, kSpareCode.field_poly)), kMsbFirst);
+
+}  // namespace
+
+void enc_reg(u32 len, const u8* data, u8 out[7]) { kTranslationLayerEncoder.Encode(data, len, out); }

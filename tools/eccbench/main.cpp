@@ -99,6 +99,7 @@ const Code kCodes[] = {
     {"bch1k", 1024, 32, Ecc_bch_1kIn_Out32Byte},
     {"bch4tbl", 512, 8, [](const u8* m, u8* c) { BCH_4bits_m13(m, c, 512, 8); }},
     {"bch4", 512, 7, [](const u8* m, u8* c) { Bch4Gf13Ecc(c, m, 512); }},
+    {"encreg", 512, 7, [](const u8* m, u8* c) { enc_reg(512, m, c); }},
     {"imx51bch4", 520, 8, ECC_Skip_iMX51_8BYTE},
     {"bch8spare", 515, 13, [](const u8* m, u8* c) { Ecc_13B_BCH(m, c, 515); }},
     {"bch8chunk0", 522, 13, [](const u8* m, u8* c) { BCH_8bits_m13(m, 10, c, 0); }},
@@ -115,6 +116,14 @@ const Code kCodes[] = {
     // The first 64 bytes of a header page; the sum covers bytes 4 .. 3Bh.
     {"sumi4", 64, 4, [](const u8* m, u8* c) { StoreLittleEndian(CalculateChecksumI4(m + 4, 56), c, 4); }},
     {"mphal528", 528, 2, [](const u8* m, u8* c) { StoreLittleEndian(mphalnand_ECCCalculate(m, 528), c, 2); }},
+    {"icera528", 528, 8,
+     [](const u8* m, u8* c) {
+         u32 w[132], p[2];
+         for (u32 i = 0; i < 132; ++i) w[i] = m[4 * i] | m[4 * i + 1] << 8 | m[4 * i + 2] << 16 | static_cast<u32>(m[4 * i + 3]) << 24;
+         CalculateParity(w, 528, p);
+         StoreLittleEndian(p[0], c, 4);
+         StoreLittleEndian(p[1], c + 4, 4);
+     }},
     {"imx28sum", 508, 4, [](const u8* m, u8* c) { ComputeCheckSum_IMX28(m, c, 0, 508); }},
     {"fcb", 512, 512,
      [](const u8* m, u8* c) {
