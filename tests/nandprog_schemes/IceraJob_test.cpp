@@ -46,7 +46,7 @@ TEST_P(NandprogIceraJob, WritesEachSocketsHeadersAndBitmapsAndASecondJobReadsThe
     Outcome o = RunNandprog("run " + WriteJob(dir, first) + " --json", dir);
     ASSERT_EQ(o.code, 0) << o.out << o.err;
     // Fresh devices: no bitmap yet, the marks are scanned.
-    EXPECT_FALSE(LinesWith(o.doc, "Use BBMARK_DEFAULT BB mark style As error met").empty()) << o.out;
+    EXPECT_FALSE(EventLogLinesWith(o.doc, "Use BBMARK_DEFAULT BB mark style As error met").empty()) << o.out;
     const std::vector<u32> pointers[4] = {{4, 6, 7, 8}, {4, 5, 6, 7}, {4, 5, 6, 7}, {4, 5, 6, 7}};
     for (int s = 1; s <= 4; ++s) {
         SCOPED_TRACE("socket " + std::to_string(s));
@@ -81,8 +81,8 @@ TEST_P(NandprogIceraJob, WritesEachSocketsHeadersAndBitmapsAndASecondJobReadsThe
         second["sockets"][std::to_string(s)] = {{"dump", dir.File("saved/socket-" + std::to_string(s) + ".nand")}};
     Outcome r = RunNandprog("run " + WriteJob(second_dir, second) + " --json", second_dir);
     ASSERT_EQ(r.code, 0) << r.out << r.err;
-    EXPECT_TRUE(LinesWith(r.doc, "error met").empty()) << r.out;
-    EXPECT_TRUE(LinesWith(r.doc, "ECC mismatch").empty()) << r.out;
+    EXPECT_TRUE(EventLogLinesWith(r.doc, "error met").empty()) << r.out;
+    EXPECT_TRUE(EventLogLinesWith(r.doc, "ECC mismatch").empty()) << r.out;
     for (int s = 1; s <= 4; ++s) {
         SCOPED_TRACE("socket " + std::to_string(s));
         const json* rep = SocketOf(r.doc, s);
