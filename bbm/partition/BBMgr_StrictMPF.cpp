@@ -40,7 +40,7 @@ void BBMgr_StrictMPF::ReadPartitionTable() {
 void BBMgr_StrictMPF::CheckPartitionSettings(u32 i) {
     if (m_part_end[i] == kNotMapped) return;
     if (m_part_end[i] < m_part_start[i]) Raise(553, __LINE__, "Partition Start address exceeds end address.");
-    if (m_part_size[i] < m_part_length[i]) Raise(553, __LINE__, "Partition length exceeds partition size.");
+    if (m_part_size[i] < m_part_length[i]) Raise(553, __LINE__, m_length_text);
     if (i > 0 && m_part_start[i] <= m_part_end[i - 1]) Raise(553, __LINE__, "Partition overlap.");
 }
 

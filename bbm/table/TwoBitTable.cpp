@@ -40,6 +40,11 @@ bool TwoBitTable::HasMainSignature(const u8* page) const {
     return std::memcmp(area, kMainSignature, 4) == 0 && area[4] == kVersion && area[5] == 0xFF;
 }
 
+bool TwoBitTable::HasMirrorSignature(const u8* page) const {
+    const u8* area = page + m_layout->signature_at;
+    return std::memcmp(area, kMirrorSignature, 4) == 0 && area[4] == kVersion && area[5] == 0xFF;
+}
+
 void TwoBitTable::Begin(u8* info, u32 blocks) {
     m_found_index = -1;
     for (auto& b : m_found_block) b = 0;
@@ -48,9 +53,10 @@ void TwoBitTable::Begin(u8* info, u32 blocks) {
     if (m_info != nullptr) std::memset(m_info, 0, m_blocks);
 }
 
-TwoBitTable::Decoded TwoBitTable::Decode(int dut, int index, u32 blk, const u8* page, u32 mainBytes) {
+TwoBitTable::Decoded TwoBitTable::Decode(int dut, int index, u32 blk, const u8* page, u32 mainBytes,
+                                         bool mirrorToo) {
     Decoded r;
-    if (m_info == nullptr || !HasMainSignature(page)) return r;
+    if (m_info == nullptr || !(HasMainSignature(page) || (mirrorToo && HasMirrorSignature(page)))) return r;
     r.table = true;
     for (u32 j = 0; j < mainBytes && 4 * j < m_blocks; ++j) {
         const u8 v = page[ByteOffset(j)];
