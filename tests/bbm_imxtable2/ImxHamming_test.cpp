@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ImxTest.h"
+#include "bbm/codes/BootAreaCodes.h"
 #include "support/SimEnv.h"
 
 using namespace imxt;
@@ -101,6 +102,33 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"Imx27Mirror", kImx27, 2046, {}, {{0, kFF512}, {512, kMirrorArea}, {518, {0xFF, 0xFF, 0xFF, 0x0C, 0x03}}}},
         PageCase{"Imx27Block5", kImx27, 2046, {5}, {{0, BitmapWith({{1, 0xF3}})}, {512, kMirrorArea}, {518, {0xFF, 0xFF, 0xFC, 0x0C, 0x03}}}}),
     [](const auto& info) { return info.param.name; });
+
+// Four sockets with their own bad blocks: each page carries its own bitmap and 24-bit code;
+// the 10-bit code is that of the signature.
+TEST(ImxHamming, EachSocketsPageByteExact) {
+    const std::vector<std::vector<u32>> bad = {{5}, {}, {1, 2046}, {0, 1, 2, 3}};
+    const std::vector<std::map<u32, u8>> bitmap = {{{1, 0xF3}}, {}, {{0, 0xF3}, {511, 0xCF}}, {{0, 0x00}}};
+    for (u32 id : {kImxEcc, kImx27}) {
+        SCOPED_TRACE(id);
+        SchemeJob job(Pages2112());
+        Parts(job, id == kImxEcc ? std::vector<Part>{{0, 1999, 1990}, {2000, 2047, 48}} : kImx27Parts);
+        job.Build(id);
+        job.PowerUp(BadArray(2048, bad));
+        const HandedPage p = PageOfImage(job, 2047, 0, TemplatePage());
+        for (int s = 0; s < 4; ++s) {
+            SCOPED_TRACE(s);
+            std::vector<u8> want = id == kImxEcc ? TemplatePage() : std::vector<u8>(2112, 0xFF);
+            std::fill(want.begin(), want.begin() + 512, 0xFF);
+            for (auto [i, v] : bitmap[static_cast<size_t>(s)]) want[i] = v;
+            std::copy(kMainArea.begin(), kMainArea.end(), want.begin() + 512);
+            make_ecc_512byte(want.data(), want.data() + 518);
+            want[521] = 0xAA;
+            want[522] = 0x01;
+            EXPECT_EQ(p.socket[s], want);
+        }
+        EXPECT_EQ(Bytes(p.socket[0], 518, 3), (std::vector<u8>{0xFF, 0xFF, 0xFC}));
+    }
+}
 
 TEST(ImxEcc, AnImagePageWithoutTheSignatureStopsTheJob) {
     SchemeJob job(Pages2112());
