@@ -8,17 +8,9 @@ namespace {
 // Kept from one job to the next, as the setting was last read.
 u32 alg_debug = 0;
 
-constexpr BBMgr_ImxTableMPF::Config kConfig = [] {
-    BBMgr_ImxTableMPF::Config c;
-    c.kind = BBMgr_ImxTableMPF::Config::kImx27;
-    c.debug = &alg_debug;
-    c.core = TwoBitTableConfig("..\\BBMgr_GMPF_NFC_IMX27_BBT", "BBMgr_GMPF_NFC_IMX27_BBT was built on %s %s");
-    c.core.table = {bbm::TwoBitLayout::kNoGaps, 512, 6};
-    c.core.preprog_blocks = 2;
-    c.core.self_mark_disable_line = "BBmark found: s:%d b:%d i:%d, Disabling Erase & Program for BBTABLE block.";
-    c.core.self_mark_enable_line = "BBmark found: s:%d b:%d i:%d, Enabling Erase & Program for BBTABLE block.";
-    return c;
-}();
+constexpr BBMgr_ImxTableMPF::Config kConfig =
+    ImxHammingConfig(BBMgr_ImxTableMPF::Config::kImx27, "..\\BBMgr_GMPF_NFC_IMX27_BBT",
+                     "BBMgr_GMPF_NFC_IMX27_BBT was built on %s %s", &alg_debug, 2);
 constexpr char kClassName[] = "BBMgr_GMPF_NFC_IMX27_BBT";
 }  // namespace
 

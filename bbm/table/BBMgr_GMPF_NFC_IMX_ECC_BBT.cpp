@@ -9,16 +9,11 @@ namespace {
 u32 alg_debug = 0;
 
 constexpr BBMgr_ImxTableMPF::Config kConfig = [] {
-    BBMgr_ImxTableMPF::Config c;
-    c.kind = BBMgr_ImxTableMPF::Config::kImxEcc;
-    c.debug = &alg_debug;
-    c.core = TwoBitTableConfig("..\\BBMgr_GMPF_NFC_IMX_ECC_BBT", "BBMgr_GMPF_NFC_IMX_ECC_BBT was built on %s %s");
-    c.core.table = {bbm::TwoBitLayout::kNoGaps, 512, 6};
-    c.core.preprog_blocks = 1;
+    BBMgr_ImxTableMPF::Config c =
+        ImxHammingConfig(BBMgr_ImxTableMPF::Config::kImxEcc, "..\\BBMgr_GMPF_NFC_IMX_ECC_BBT",
+                         "BBMgr_GMPF_NFC_IMX_ECC_BBT was built on %s %s", &alg_debug, 1);
     c.core.table_copies = 1;
     c.core.not_used_line = false;
-    c.core.self_mark_disable_line = "BBmark found: s:%d b:%d i:%d, Disabling Erase & Program for BBTABLE block.";
-    c.core.self_mark_enable_line = "BBmark found: s:%d b:%d i:%d, Enabling Erase & Program for BBTABLE block.";
     return c;
 }();
 constexpr char kClassName[] = "BBMgr_GMPF_NFC_IMX_ECC_BBT";

@@ -57,3 +57,18 @@ private:
     // kImx25: table blocks N-1 .. N-4 (index N-1-blk) that found no block inside the partition.
     bool m_unplaced[4][4] = {};
 };
+
+// kImxEcc and kImx27: the table behind the bitmap at main words / 4 (signature, 01, FFh),
+// the self-marked table lines, preProg table blocks pre-programmed.
+constexpr BBMgr_ImxTableMPF::Config ImxHammingConfig(BBMgr_ImxTableMPF::Config::Kind kind, const char* file,
+                                                     const char* buildLine, u32* debug, u32 preProg) {
+    BBMgr_ImxTableMPF::Config c;
+    c.kind = kind;
+    c.debug = debug;
+    c.core = TwoBitTableConfig(file, buildLine);
+    c.core.table = {bbm::TwoBitLayout::kNoGaps, 512, 6};
+    c.core.preprog_blocks = preProg;
+    c.core.self_mark_disable_line = "BBmark found: s:%d b:%d i:%d, Disabling Erase & Program for BBTABLE block.";
+    c.core.self_mark_enable_line = "BBmark found: s:%d b:%d i:%d, Enabling Erase & Program for BBTABLE block.";
+    return c;
+}

@@ -72,7 +72,7 @@ TEST_P(HammingPage, OnA2048BlockDevice) {
     Parts(job, c.id == kImxEcc ? kEccParts : kImx27Parts);
     job.Build(c.id);
     job.PowerUp(BadArray(2048, {c.bad, c.bad, c.bad, c.bad}));
-    const HandedPage p = PageOfImage(job, c.blk, 0, TemplatePage());
+    const HandedPage p = PageOf(job, c.blk, 0, TemplatePage());
     ASSERT_EQ(p.mode, BadBlockMgr::DATA_MODE_SET);
     for (int s = 0; s < 4; ++s) {
         SCOPED_TRACE(s);
@@ -114,7 +114,7 @@ TEST(ImxHamming, EachSocketsPageByteExact) {
         Parts(job, id == kImxEcc ? std::vector<Part>{{0, 1999, 1990}, {2000, 2047, 48}} : kImx27Parts);
         job.Build(id);
         job.PowerUp(BadArray(2048, bad));
-        const HandedPage p = PageOfImage(job, 2047, 0, TemplatePage());
+        const HandedPage p = PageOf(job, 2047, 0, TemplatePage());
         for (int s = 0; s < 4; ++s) {
             SCOPED_TRACE(s);
             std::vector<u8> want = id == kImxEcc ? TemplatePage() : std::vector<u8>(2112, 0xFF);
@@ -138,15 +138,15 @@ TEST(ImxEcc, AnImagePageWithoutTheSignatureStopsTheJob) {
     std::vector<u8> image = TemplatePage();
     image[5] = 0xFE;  // 42 62 74 30 01 FE
     job.host.ClearEventLog();
-    auto e = testsupport::ExpectHostError([&] { PageOfImage(job, 2047, 0, image); });
+    auto e = testsupport::ExpectHostError([&] { PageOf(job, 2047, 0, image); });
     EXPECT_EQ(e.code, 552u);
     EXPECT_EQ(e.text, "Bbt0 Signature not found in image.bin");
     EXPECT_EQ(e.file, "..\\BBMgr_GMPF_NFC_IMX_ECC_BBT");
     EXPECT_EQ(job.host.EventLog(), std::vector<std::string>{"BB-TABLE not found in image.bin - 0"});
     // Other pages of the block and the block below carry the image as it is.
-    const HandedPage p1 = PageOfImage(job, 2047, 1, image);
+    const HandedPage p1 = PageOf(job, 2047, 1, image);
     EXPECT_EQ(p1.socket[0], p1.image);
-    const HandedPage below = PageOfImage(job, 2046, 0, image);
+    const HandedPage below = PageOf(job, 2046, 0, image);
     EXPECT_EQ(below.socket[0], below.image);
 }
 
@@ -188,7 +188,7 @@ TEST(ImxEcc, ATablePartitionWithoutAGoodBlockFailsTheSocket) {
     job.PowerUp(BadArray(2048, {{}, {2046, 2047}}));
     EXPECT_EQ(LogWith(job, "Too many bad"), std::vector<std::string>{"Too many bad (2) blocks in partition 1 on DUT3"});
     EXPECT_EQ(Failures(job), (std::vector<std::string>{"6 2 0 value 1", "6 2 2 value 17476"}));
-    EXPECT_TRUE(PageOfImage(job, 2047, 0, TemplatePage()).socket[1].empty());
+    EXPECT_TRUE(PageOf(job, 2047, 0, TemplatePage()).socket[1].empty());
 }
 
 struct Imx27MapCase {
@@ -314,7 +314,7 @@ std::vector<u8> DevicePage(u32 id, bool main, const std::vector<u32>& bad) {
     Parts(job, id == kImxEcc ? kEccParts : kImx27Parts);
     job.Build(id);
     job.PowerUp(BadArray(2048, {bad}));
-    return PageOfImage(job, main ? 2047 : 2046, 0, TemplatePage()).socket[0];
+    return PageOf(job, main ? 2047 : 2046, 0, TemplatePage()).socket[0];
 }
 
 TEST(ImxEcc, ASecondJobReadsTheMainTablesBack) {

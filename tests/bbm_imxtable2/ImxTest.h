@@ -18,27 +18,6 @@ inline SchemeGeometry Pages2112(u32 devBlocks = 2048) {
     return g;
 }
 
-// PageDataGet of one page from a window holding just that page, with the image's bytes.
-inline HandedPage PageOfImage(SchemeJob& job, u32 blk, u32 page, const std::vector<u8>& image) {
-    const SchemeGeometry& g = job.Geometry();
-    HandedPage r;
-    r.image = image;
-    r.image.resize(g.PageBytes(), 0x5A);
-    ImagePageInfo w{};
-    w.beg_data_p = r.image.data();
-    w.end_data_p = r.image.data() + r.image.size() - 1;
-    w.beg_data_offset = static_cast<u32>((static_cast<u64>(blk) * g.pages_per_blk + page) * g.PageBytes());
-    w.first_blk = blk;
-    w.num_blks = 1;
-    u8* data[4] = {nullptr, nullptr, nullptr, nullptr};
-    job.Scheme().PageDataGet(blk, page, r.mode, data, w);
-    for (int s = 0; s < 4; ++s) {
-        const u8* p = r.mode == BadBlockMgr::DATA_MODE_GANG ? data[0] : data[s];
-        if (p != nullptr) r.socket[s].assign(p, p + g.PageBytes());
-    }
-    return r;
-}
-
 // The selection and apply calls of the host from the last ClearCalls on.
 inline std::vector<std::string> SelectCalls(const SchemeJob& job) {
     std::vector<std::string> out;

@@ -10,15 +10,9 @@ using G = sim::JobGeometry;
 
 // Three data partitions with a few blocks of data each and the table partition 2040-2047.
 json Imx25Settings() {
-    const std::vector<std::array<u32, 3>> parts = {{0, 9, 3}, {10, 99, 2}, {100, 2039, 2}, {2040, 2047, 2}};
-    json s = {{"Bad block handling type", 0xfc}, {"bad block detection", 2}};
-    for (u32 n = 1; n <= 16; ++n) {
-        const std::string p = "QMP Partition " + std::to_string(n);
-        const bool used = n <= parts.size();
-        s[p + " Start"] = used ? parts[n - 1][0] : 0xFFFFFFFFu;
-        s[p + " End"] = used ? parts[n - 1][1] : 0xFFFFFFFFu;
-        s[p + " Length"] = used ? parts[n - 1][2] : 0xFFFFFFFFu;
-    }
+    json s = QmpPartitionSettings({{0, 9, 3}, {10, 99, 2}, {100, 2039, 2}, {2040, 2047, 2}});
+    s["Bad block handling type"] = 0xfc;
+    s["bad block detection"] = 2;
     return s;
 }
 

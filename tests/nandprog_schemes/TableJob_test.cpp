@@ -11,15 +11,10 @@ using G = sim::JobGeometry;
 // Three data partitions with a few blocks of data each, the table partition 2040-2047 of
 // Length 2; the tables are read back, with the mark scan as fallback.
 json TableSettings() {
-    const std::vector<std::array<u32, 3>> parts = {{0, 9, 3}, {10, 99, 2}, {100, 2039, 2}, {2040, 2047, 2}};
-    json s = {{"Bad block handling type", 0xdc}, {"BBT Enabled", 0}, {"bad block detection", 2}};
-    for (u32 n = 1; n <= 16; ++n) {
-        const std::string p = "QMP Partition " + std::to_string(n);
-        const bool used = n <= parts.size();
-        s[p + " Start"] = used ? parts[n - 1][0] : 0xFFFFFFFFu;
-        s[p + " End"] = used ? parts[n - 1][1] : 0xFFFFFFFFu;
-        s[p + " Length"] = used ? parts[n - 1][2] : 0xFFFFFFFFu;
-    }
+    json s = QmpPartitionSettings({{0, 9, 3}, {10, 99, 2}, {100, 2039, 2}, {2040, 2047, 2}});
+    s["Bad block handling type"] = 0xdc;
+    s["BBT Enabled"] = 0;
+    s["bad block detection"] = 2;
     return s;
 }
 

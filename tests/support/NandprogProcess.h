@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -192,6 +193,20 @@ inline json SmallJob(const std::string& image, u32 blocks) {
             {"select", {{"0", {range}}, {"1", {range}}}},
             {"sockets", {{"1", json::object()}, {"2", json::object()}, {"3", json::object()}, {"4", json::object()}}},
             {"fpga", {{"version", 8}, {"revision", 0}}}};
+}
+
+// "QMP Partition N Start/End/Length" for all 16 partitions from {start, end, length}
+// entries; the others unused (all -1).
+inline json QmpPartitionSettings(const std::vector<std::array<u32, 3>>& parts) {
+    json s = json::object();
+    for (u32 n = 1; n <= 16; ++n) {
+        const std::string p = "QMP Partition " + std::to_string(n);
+        const bool used = n <= parts.size();
+        s[p + " Start"] = used ? parts[n - 1][0] : 0xFFFFFFFFu;
+        s[p + " End"] = used ? parts[n - 1][1] : 0xFFFFFFFFu;
+        s[p + " Length"] = used ? parts[n - 1][2] : 0xFFFFFFFFu;
+    }
+    return s;
 }
 
 inline const json* SocketOf(const json& doc, int socket) {
