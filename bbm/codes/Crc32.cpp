@@ -1,5 +1,7 @@
 #include "bbm/codes/Crc32.h"
 
+#include "bbm/codes/SystematicEncoder.h"
+
 namespace {
 
 using codes::kCrc32Table;
@@ -25,4 +27,28 @@ u32 BlockHeadCrc(const u8* head, u32 count) {
         c ^= LittleEndian32(head + 4 * k);
     }
     return ~c;
+}
+
+namespace {
+
+constinit const codes::SystematicEncoder kReflectedCrc32(
+    codes::BinaryPoly::FromHex("104C11DB7"),
+    {codes::BitOrder::LsbFirst, codes::CoefficientOrder::HighestFirst, codes::BitOrder::LsbFirst});
+
+// The reflected register's bit j holds the coefficient of x^(31 - j).
+constexpr u32 BitReversed(u32 v) {
+    u32 r = 0;
+    for (int i = 0; i < 32; ++i) r |= ((v >> i) & 1u) << (31 - i);
+    return r;
+}
+
+}  // namespace
+
+u32 Crc32Reflected(const u8* data, u32 length, u32 initial, bool complement) {
+    codes::SystematicEncoder::Register r = kReflectedCrc32.Preset(BitReversed(initial));
+    kReflectedCrc32.Feed(r, data, length);
+    u8 v[4];
+    kReflectedCrc32.Finish(r, v);
+    const u32 crc = LittleEndian32(v);
+    return complement ? ~crc : crc;
 }

@@ -1,0 +1,281 @@
+#include "bbm/filesystem/BBMgr_UbiEngine.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "LM_Phapi.h"
+
+namespace {
+
+u32 LittleEndianAt(const u8* p) {
+    return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 |
+           static_cast<u32>(p[3]) << 24;
+}
+
+const u32 kCountAt = 4;
+const u32 kTableAt = 512;
+const u32 kTableBytes = 16 * BBMgr_UbiEngine::kMaxPartitions;
+const u32 kFlagsAt = 752;
+
+}  // namespace
+
+BBMgr_UbiEngine::BBMgr_UbiEngine(const Config& config, BBM_SCHEME_CTOR_PARAMS)
+    : BBMgr_Qualcomm(BBM_SCHEME_CTOR_ARGS), m_config(&config) {}
+
+BBMgr_UbiEngine::~BBMgr_UbiEngine() {
+    DebugPrint("%s: dtor\n", m_config->class_name);
+    for (auto& m : m_block_map) {
+        if (m != nullptr) m_flashapi_p->MemFree(m);
+        m = nullptr;
+    }
+    for (auto& t : m_template) {
+        if (t != nullptr) m_flashapi_p->MemFree(t);
+        t = nullptr;
+    }
+}
+
+void BBMgr_UbiEngine::Raise(u32 code, u16 line, const char* text) const {
+    ErrorRaise(code, line, m_config->file, text);
+}
+
+void BBMgr_UbiEngine::Assert(u16 line, const char* text) const {
+    ExcErrorMsg(32, line, m_config->file, text);
+    ErrorRaise(32, line, m_config->file, text);  // without a registered host ExcErrorMsg returns
+}
+
+// ---- Initialize
+
+void BBMgr_UbiEngine::Initialize() {
+    DebugPrint("%s::Initialize\n", m_config->class_name);
+    BBMgr_Qualcomm::Initialize();
+    for (auto& f : m_fill) f = FillRange{0, 0};
+    m_fill_cut = false;
+    ReadHeader();
+    SelectBlocks();
+    LoadBuffers();
+}
+
+void BBMgr_UbiEngine::ReadHeader() {
+    u8 count[4] = {0, 0, 0, 0};
+    u8 table[kTableBytes] = {};
+    void* dst = count;
+    m_flashapi_p->ImageBufGet(kCountAt, &dst, 4);
+    m_num_partitions = LittleEndianAt(count);
+    DebugPrint("m_num_partitions = %d\n", static_cast<int>(m_num_partitions));
+    dst = table;
+    m_flashapi_p->ImageBufGet(kTableAt, &dst, kTableBytes);
+    std::memset(m_is_ubifs, 0, sizeof m_is_ubifs);
+    dst = m_is_ubifs;
+    m_flashapi_p->ImageBufGet(kFlagsAt, &dst, kMaxPartitions);
+    // The per-partition tables hold 15 entries.
+    if (m_num_partitions > kMaxPartitions) Raise(552, __LINE__, "Image Error: Number of Partitions exceeds 15.");
+    DebugPrint("IsUBIFS = ");
+    for (u32 i = 0; i < m_num_partitions; ++i) DebugPrint("Part[%d] : 0x%X ", static_cast<int>(i), m_is_ubifs[i]);
+    DebugPrint("\n");
+    if (m_dev_word_size == 2) BBMgr_SwapEndian(table, kTableBytes, nullptr, 16);
+    m_header_blocks = 1;
+    m_tot_img_blks = 1;
+    m_used_partitions = m_num_partitions;
+    for (u32 i = 0; i < m_num_partitions; ++i) {
+        const u8* e = table + 16 * i;
+        m_part[i] = Partition{LittleEndianAt(e), LittleEndianAt(e + 4), LittleEndianAt(e + 8), LittleEndianAt(e + 12)};
+        const Partition& p = m_part[i];
+        DebugPrint("ubi: %d, LStart = %d, LSize = %d, PStart = %d, PSize = %d\n", static_cast<int>(i),
+                   static_cast<int>(p.lstart), static_cast<int>(p.lsize), static_cast<int>(p.pstart),
+                   static_cast<int>(p.psize));
+        // A partition without data ends the table.
+        if (p.lsize == 0) {
+            m_used_partitions = i;
+            break;
+        }
+        // The fill blocks follow the data of all partitions: data must lie in table order.
+        if (p.lstart + 1 != m_tot_img_blks) Raise(552, __LINE__, "Image Error: Partition data are not in table order.");
+        if (static_cast<u64>(p.lstart) + p.lsize + 1 > m_img_blocks)
+            Raise(552, __LINE__, "Image Error: Partition data exceed the image.");
+        m_tot_img_blks += p.lsize;
+    }
+    if (m_num_partitions == 0) Raise(553, __LINE__, "Image Error: Number of Partitions set to 0.");
+    m_tot_real_img_blks = m_tot_img_blks;
+    DebugPrint("m_tot_real_img_blks = %d\n", static_cast<int>(m_tot_real_img_blks));
+}
+
+void BBMgr_UbiEngine::SelectBlocks() {
+    FlashProgAPI* api = m_flashapi_p;
+    api->SectorSelectSet(1, 0, 0);
+    api->SectorSelectApply();
+    for (u32 i = 0; i < m_used_partitions; ++i) {
+        if (!Ubi(i)) continue;
+        const Partition& p = m_part[i];
+        for (u32 b = p.lstart + 1; b <= p.lstart + p.lsize; ++b) api->SectorSelectSet(1, b, 1);
+        api->SectorSelectApply();
+        const u32 st = m_tot_img_blks;
+        u64 end = static_cast<u64>(st) + p.psize - p.lsize;
+        // A fill range past the image end is cut there; block 0 then carries its last block.
+        if (end > m_img_blocks) {
+            m_fill_cut = true;
+            api->SectorSelectSet(1, 0, 1);
+            api->SectorSelectApply();
+            end = m_img_blocks;
+        }
+        if (st >= m_img_blocks) Assert(__LINE__, "assert failed: dwSt < m_img_blocks");
+        m_fill[i] = FillRange{st, static_cast<u32>(end)};
+        DebugPrint("ubi: %d, dwSt = %d, PSize = %d, LSize = %d, dwEnd = %d\n", static_cast<int>(i), static_cast<int>(st),
+                   static_cast<int>(p.psize), static_cast<int>(p.lsize), static_cast<int>(end));
+        for (u32 b = st; b < end; ++b) api->SectorSelectSet(1, b, 1);
+        api->SectorSelectApply();
+        m_tot_img_blks += p.psize - p.lsize;
+    }
+    for (u32 i = 0; i < m_num_partitions; ++i)
+        DebugPrint("ubi: [%d], dwinfo -> start = %d, end = %d\n", static_cast<int>(i), static_cast<int>(m_fill[i].start),
+                   static_cast<int>(m_fill[i].end));
+    DebugPrint("m_tot_img_blks = %d\n", static_cast<int>(m_tot_img_blks));
+    DebugPrint("m_tot_real_img_blks = %d\n", static_cast<int>(m_tot_real_img_blks));
+    for (u32 b = m_tot_img_blks; b < m_img_blocks; ++b) api->SectorSelectSet(1, b, 0);
+    api->SectorSelectApply();
+}
+
+void BBMgr_UbiEngine::LoadBuffers() {
+    for (auto& m : m_block_map) {
+        if (m == nullptr) m = static_cast<u32*>(m_flashapi_p->MemAlloc(4 * m_img_blocks));
+        if (m == nullptr) Raise(545, __LINE__, "Not enough memory for the block maps.");
+        for (u32 b = 0; b < m_img_blocks; ++b) m[b] = kUnmapped;
+    }
+    for (u32 i = 0; i < m_used_partitions; ++i) {
+        if (!Ubi(i)) continue;
+        u8*& t = m_template[i];
+        if (t == nullptr) t = static_cast<u8*>(m_flashapi_p->MemAlloc(m_page_sz_bytes));
+        if (t == nullptr) Raise(545, __LINE__, "Not enough memory for the template pages.");
+        void* dst = t;
+        m_flashapi_p->ImageBufGet(m_page_sz_bytes * (i + 1), &dst, m_page_sz_bytes);
+    }
+    DebugPrint("UBI Loading complete\n");
+}
+
+// ---- maps
+
+bool BBMgr_UbiEngine::BadBlocksReadNotify() {
+    DebugPrint("%s::BadBlocksReadNotify\n", m_config->class_name);
+    const bool stop = BadBlockMgr::BadBlocksReadNotify();
+    if (!stop) MapBlocks();
+    return stop;
+}
+
+void BBMgr_UbiEngine::MapBlocks() {
+    DebugPrint("%s::MapBlocks \n", m_config->class_name);
+    for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+        u32* map = m_block_map[s];
+        for (u32 b = 0; b < m_img_blocks; ++b) map[b] = kUnmapped;
+        for (u32 i = 0; i < m_used_partitions; ++i) MapData(s, i);
+        const u32 n = m_bad_listed[s];
+        const auto listed_in = [&](u32 lo, u32 hi) {
+            u32 c = 0;
+            for (u32 k = 0; k < n; ++k)
+                if (lo <= m_bad_list[s][k].block && m_bad_list[s][k].block <= hi) ++c;
+            return c;
+        };
+        u32 st = m_tot_real_img_blks;
+        for (u32 i = 0; i < m_used_partitions; ++i) {
+            if (!Ubi(i)) continue;
+            const Partition& p = m_part[i];
+            const u32 next = st + p.psize - p.lsize;
+            DebugPrint("ubi: %d, dwSt = %d, dwNextSt = %d\n", static_cast<int>(i), static_cast<int>(st),
+                       static_cast<int>(next));
+            for (u32 j = 0; j < p.psize - p.lsize; ++j) {
+                const u32 logical = st + j;
+                u32 v = p.pstart + p.lsize + j, lo = p.pstart;
+                for (u32 c = listed_in(lo, v); c != 0; c = listed_in(lo, v)) {
+                    lo = v + 1;
+                    v += c;
+                }
+                if (v >= p.pstart + p.psize) {
+                    DebugPrint("m_dwBlockMap[%d][%d] = %d --> ", s, static_cast<int>(logical), static_cast<int>(v));
+                    DebugPrint("m_dwBlockMap[%d][%d] = %d\n", s, static_cast<int>(logical), static_cast<int>(kUnmapped));
+                    v = kUnmapped;
+                }
+                // The part of a range cut at the image end has no entries.
+                if (logical < m_img_blocks) map[logical] = v;
+            }
+            st = next;
+        }
+        if (m_fill_cut) map[0] = n == 0 ? m_dev_blocks - 1 : kUnmapped;
+    }
+}
+
+// Logical blocks of partition i take the good blocks from its first device block on; with
+// too many bad blocks they run past its end (the socket has been failed then).
+void BBMgr_UbiEngine::MapData(int s, u32 i) {
+    const Partition& p = m_part[i];
+    const u32 n = m_bad_listed[s];
+    u32 count = 0;
+    for (u32 k = 0; k < n; ++k) {
+        const u32 b = m_bad_list[s][k].block;
+        if (p.pstart <= b && b < p.pstart + p.psize) ++count;
+    }
+    if (count > p.psize - p.lsize) {
+        char line[80];
+        std::snprintf(line, sizeof line, "Not enough blocks in partition %d on SKT %d \n", static_cast<int>(i),
+                      static_cast<int>(SocketNumChange(s + 1)));
+        m_flashapi_p->EvtLogPost(line);
+        m_flashapi_p->MisCompare(AlgorithmTypes::DEV_OP_READ, static_cast<u8>(1u << s), 0, 1);
+    }
+    const u32 first = p.lstart + 1, end = p.lstart + p.lsize + 1;
+    u32 phys = p.pstart;
+    DebugPrint("part: %d, logBlock = %d, logEnd = %d, PhyBlock = %d, phyEnd = %d\n", static_cast<int>(i),
+               static_cast<int>(first), static_cast<int>(end), static_cast<int>(phys),
+               static_cast<int>(p.pstart + p.psize));
+    if (end >= m_dev_blocks) Assert(__LINE__, "assert failed: endPart<m_dev_blocks");
+    u32 k = 0;
+    for (u32 logical = first; logical < end; ++logical) {
+        while (k < n && m_bad_list[s][k].block < p.pstart) ++k;
+        while (k < n && m_bad_list[s][k].block == phys) {
+            ++phys;
+            ++k;
+        }
+        m_block_map[s][logical] = phys++;
+    }
+}
+
+void BBMgr_UbiEngine::BlockNumTranslate(u32 logical, u32 phys[4]) {
+    for (int s = 0; s < MAX_SOCKET_NUM; ++s) phys[s] = m_block_map[s][logical];
+}
+
+// ---- page data
+
+void BBMgr_UbiEngine::PageDataGet(u32 blk, u32 page, BadBlockMgr::DATA_MODE_E& mode, u8* data[4],
+                                  ImagePageInfo& window) {
+    mode = DATA_MODE_GANG;
+    BadBlockMgr::PageDataGet(blk, page, mode, data, window);
+    for (u32 i = 0; i < m_num_partitions; ++i) {
+        const FillRange& f = m_fill[i];
+        const bool cut_block = blk == 0 && f.start <= m_img_blocks - 1 && m_img_blocks - 1 < f.end;
+        const bool fill_block = m_tot_real_img_blks <= blk && blk <= m_tot_img_blks && f.start <= blk && blk < f.end;
+        if (cut_block || fill_block) FillBlockPage(i, blk, page, mode, data);
+    }
+    // A socket without a device block for blk gets nothing.
+    if (blk >= m_img_blocks) return;
+    for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+        if (m_block_map[s][blk] != kUnmapped) continue;
+        if (mode == DATA_MODE_GANG)
+            for (int k = 1; k < MAX_SOCKET_NUM; ++k) data[k] = data[0];
+        mode = DATA_MODE_SET;
+        data[s] = nullptr;
+    }
+}
+
+void BBMgr_UbiEngine::FillBlockPage(u32 i, u32 blk, u32 page, BadBlockMgr::DATA_MODE_E& mode, u8* data[4]) {
+    if (page != 0) {
+        mode = DATA_MODE_GANG;
+        data[0] = nullptr;
+        return;
+    }
+    mode = DATA_MODE_SET;
+    for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+        if (m_block_map[s][blk] == kUnmapped) {
+            data[s] = nullptr;
+            DebugPrint("Skip to program on skt %d: block_num == %d && page_num == %d\n", s, static_cast<int>(blk),
+                       static_cast<int>(page));
+        } else {
+            data[s] = m_template[i];
+        }
+    }
+}
