@@ -32,6 +32,16 @@ BBMgr_UbiEngine::~BBMgr_UbiEngine() {
         if (t != nullptr) m_flashapi_p->MemFree(t);
         t = nullptr;
     }
+    if (m_blank_page != nullptr) m_flashapi_p->MemFree(m_blank_page);
+    m_blank_page = nullptr;
+}
+
+void BBMgr_UbiEngine::ResetBlankState() {
+    if (!m_config->blank_blocks) return;
+    m_blank_data = 0;
+    m_blank_current = 0;
+    DebugPrint("blankdatacheck == %d, currentblocknum == %d\n", static_cast<int>(m_blank_data),
+               static_cast<int>(m_blank_current));
 }
 
 void BBMgr_UbiEngine::Raise(u32 code, u16 line, const char* text) const {
@@ -50,6 +60,7 @@ void BBMgr_UbiEngine::Initialize() {
     BBMgr_Qualcomm::Initialize();
     for (auto& f : m_fill) f = FillRange{0, 0};
     m_fill_cut = false;
+    ResetBlankState();
     ReadHeader();
     SelectBlocks();
     LoadBuffers();
@@ -110,6 +121,10 @@ void BBMgr_UbiEngine::SelectBlocks() {
         api->SectorSelectApply();
         const u32 st = m_tot_img_blks;
         u64 end = static_cast<u64>(st) + p.psize - p.lsize;
+        if (m_config->strict_end) {
+            if (st >= m_img_blocks) Assert(__LINE__, "assert failed: dwSt < m_img_blocks");
+            if (end >= m_img_blocks) Assert(__LINE__, "assert failed: dwEnd < m_img_blocks");
+        }
         // A fill range past the image end is cut there; block 0 then carries its last block.
         if (end > m_img_blocks) {
             m_fill_cut = true;
@@ -148,7 +163,12 @@ void BBMgr_UbiEngine::LoadBuffers() {
         void* dst = t;
         m_flashapi_p->ImageBufGet(m_page_sz_bytes * (i + 1), &dst, m_page_sz_bytes);
     }
-    DebugPrint("UBI Loading complete\n");
+    if (m_config->blank_blocks) {
+        if (m_blank_page == nullptr) m_blank_page = static_cast<u8*>(m_flashapi_p->MemAlloc(m_page_sz_bytes));
+        if (m_blank_page == nullptr) Raise(545, __LINE__, "Not enough memory for the template pages.");
+        std::memset(m_blank_page, 0xFF, m_page_sz_bytes);
+    }
+    DebugPrint("%s", m_config->loading_line);
 }
 
 // ---- maps
@@ -157,6 +177,7 @@ bool BBMgr_UbiEngine::BadBlocksReadNotify() {
     DebugPrint("%s::BadBlocksReadNotify\n", m_config->class_name);
     const bool stop = BadBlockMgr::BadBlocksReadNotify();
     if (!stop) MapBlocks();
+    ResetBlankState();
     return stop;
 }
 
@@ -236,7 +257,11 @@ void BBMgr_UbiEngine::MapData(int s, u32 i) {
 }
 
 void BBMgr_UbiEngine::BlockNumTranslate(u32 logical, u32 phys[4]) {
-    for (int s = 0; s < MAX_SOCKET_NUM; ++s) phys[s] = m_block_map[s][logical];
+    for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+        phys[s] = m_block_map[s][logical];
+        if (m_config->blank_blocks && logical + 10 > m_tot_img_blks && logical < m_tot_img_blks)
+            DebugPrint("skt = %d, blk = %d, actual blk = %d\n", s, static_cast<int>(logical), static_cast<int>(phys[s]));
+    }
 }
 
 // ---- page data
@@ -245,12 +270,16 @@ void BBMgr_UbiEngine::PageDataGet(u32 blk, u32 page, BadBlockMgr::DATA_MODE_E& m
                                   ImagePageInfo& window) {
     mode = DATA_MODE_GANG;
     BadBlockMgr::PageDataGet(blk, page, mode, data, window);
-    for (u32 i = 0; i < m_num_partitions; ++i) {
-        const FillRange& f = m_fill[i];
-        const bool cut_block = blk == 0 && f.start <= m_img_blocks - 1 && m_img_blocks - 1 < f.end;
-        const bool fill_block = m_tot_real_img_blks <= blk && blk <= m_tot_img_blks && f.start <= blk && blk < f.end;
-        if (cut_block || fill_block) FillBlockPage(i, blk, page, mode, data);
-    }
+    if (m_config->blank_blocks)
+        BlankBlockPage(blk, page, mode, data);
+    else
+        for (u32 i = 0; i < m_num_partitions; ++i) {
+            const FillRange& f = m_fill[i];
+            const bool cut_block = blk == 0 && f.start <= m_img_blocks - 1 && m_img_blocks - 1 < f.end;
+            const bool fill_block =
+                m_tot_real_img_blks <= blk && blk <= m_tot_img_blks && f.start <= blk && blk < f.end;
+            if (cut_block || fill_block) FillBlockPage(i, blk, page, mode, data);
+        }
     // A socket without a device block for blk gets nothing.
     if (blk >= m_img_blocks) return;
     for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
@@ -276,6 +305,36 @@ void BBMgr_UbiEngine::FillBlockPage(u32 i, u32 blk, u32 page, BadBlockMgr::DATA_
                        static_cast<int>(page));
         } else {
             data[s] = m_template[i];
+        }
+    }
+}
+
+bool BBMgr_UbiEngine::Erased(const u8* page) const {
+    return page != nullptr && std::memcmp(page, m_blank_page, m_page_sz_bytes) == 0;
+}
+
+// The device algorithm asks page 0 of a block first and ends a block before the next.
+void BBMgr_UbiEngine::BlankBlockPage(u32 blk, u32 page, BadBlockMgr::DATA_MODE_E& mode, u8* data[4]) {
+    for (u32 i = 0; i < m_used_partitions; ++i) {
+        if (!Ubi(i)) continue;
+        const Partition& p = m_part[i];
+        if (blk < m_tot_real_img_blks && p.lstart + 1 <= blk && blk < p.lstart + 1 + p.lsize) {
+            if (m_blank_current != blk) m_blank_data = m_blank_current = 0;
+            if (page == 0 && Erased(data[0])) {
+                data[0] = m_template[i];
+                m_blank_data = 1;
+                m_blank_current = blk;
+            }
+            if (m_blank_data == 1 && m_blank_current == blk && page != 0) data[0] = nullptr;
+        }
+        const FillRange& f = m_fill[i];
+        if (m_tot_real_img_blks <= blk && blk <= m_tot_img_blks && f.start <= blk && blk < f.end) {
+            if (page == 0 && Erased(data[0])) {
+                FillBlockPage(i, blk, page, mode, data);
+            } else {
+                mode = DATA_MODE_GANG;
+                data[0] = nullptr;
+            }
         }
     }
 }

@@ -19,8 +19,14 @@
 class BBMgr_UbiEngine : public BBMgr_Qualcomm {
 public:
     struct Config {
-        const char* file = nullptr;       // error file name
+        const char* file = nullptr;        // error file name
         const char* class_name = nullptr;  // in the trace lines
+        // A fill range must end below the image end (no cut at the image end).
+        bool strict_end = false;
+        // Erased page 0 of a UBI data block: the template there, the block's other pages
+        // dropped; a fill block is programmed only where its image page 0 is erased.
+        bool blank_blocks = false;
+        const char* loading_line = "UBI Loading complete\n";
     };
 
     static const u32 kMaxPartitions = 15;
@@ -57,6 +63,11 @@ public:
     u8 m_is_ubifs[kMaxPartitions] = {};
     u32 m_header_blocks = 0;
     bool m_fill_cut = false;
+    // All FFh: tells an erased image page.
+    u8* m_blank_page = nullptr;
+    // The data block blk_current had an erased page 0 (blank_blocks).
+    u32 m_blank_data = 0;
+    u32 m_blank_current = 0;
 
 private:
     [[noreturn]] void Raise(u32 code, u16 line, const char* text) const;
@@ -66,6 +77,9 @@ private:
     void LoadBuffers();
     void MapData(int s, u32 i);
     void FillBlockPage(u32 i, u32 blk, u32 page, BadBlockMgr::DATA_MODE_E& mode, u8* data[4]);
+    void BlankBlockPage(u32 blk, u32 page, BadBlockMgr::DATA_MODE_E& mode, u8* data[4]);
+    bool Erased(const u8* page) const;
+    void ResetBlankState();
     bool Ubi(u32 i) const { return m_is_ubifs[i] == 1; }
 
     const Config* m_config;

@@ -1,0 +1,19 @@
+// "M6XX UBIFS Style" (0x104): the UBI header block with the blank-block rule: an erased
+// page 0 of a UBI data block gets the partition's template; fill ranges end below the image
+// end.
+#include "bbm/filesystem/BBMgr_UbiEngine.h"
+#include "bbm/skip/SkipFamily.h"
+
+namespace {
+constexpr BBMgr_UbiEngine::Config kConfig = [] {
+    BBMgr_UbiEngine::Config c{"..\\BBMgr_M6XX_UBIFS", "BBMgr_M6XX_UBIFS"};
+    c.strict_end = true;
+    c.blank_blocks = true;
+    c.loading_line = "UBI Loading complite\n";
+    return c;
+}();
+}  // namespace
+
+using BBMgr_M6XX_UBIFS = bbm::Configured<BBMgr_UbiEngine, kConfig>;
+
+BBM_REGISTER_SCHEME(0x104, "M6XX UBIFS Style", BBMgr_M6XX_UBIFS);
