@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "LM_Phapi.h"
+#include "bbm/codes/Bch4Gf14.h"
+#include "bbm/codes/Crc32.h"
 
 namespace {
 
@@ -16,6 +18,14 @@ const u32 kCountAt = 4;
 const u32 kTableAt = 512;
 const u32 kTableBytes = 16 * BBMgr_UbiEngine::kMaxPartitions;
 const u32 kFlagsAt = 752;
+
+// The erase-counter header: "UBI#", version 1, erase counter 0, VID header at 2048, data at
+// 4096, the image sequence number at 24, the CRC of bytes 0-59 at 60.
+const u32 kSeqAt = 24;
+const u32 kHeaderCrcAt = 60;
+const u32 kHeaderBytes = 64;
+const u8 kHeaderHead[24] = {0x55, 0x42, 0x49, 0x23, 0x01, 0, 0, 0, 0, 0, 0, 0,
+                            0,    0,    0,    0,    0,    0, 8, 0, 0, 0, 0x10, 0};
 
 }  // namespace
 
@@ -156,12 +166,19 @@ void BBMgr_UbiEngine::LoadBuffers() {
         for (u32 b = 0; b < m_img_blocks; ++b) m[b] = kUnmapped;
     }
     for (u32 i = 0; i < m_used_partitions; ++i) {
-        if (!Ubi(i)) continue;
+        if (!Ubi(i)) {
+            if (m_config->templates != Config::kImageTemplates) DebugPrint("UBIFSNONE[%d]\n", static_cast<int>(i));
+            continue;
+        }
         u8*& t = m_template[i];
         if (t == nullptr) t = static_cast<u8*>(m_flashapi_p->MemAlloc(m_page_sz_bytes));
         if (t == nullptr) Raise(545, __LINE__, "Not enough memory for the template pages.");
-        void* dst = t;
-        m_flashapi_p->ImageBufGet(m_page_sz_bytes * (i + 1), &dst, m_page_sz_bytes);
+        if (m_config->templates == Config::kImageTemplates) {
+            void* dst = t;
+            m_flashapi_p->ImageBufGet(m_page_sz_bytes * (i + 1), &dst, m_page_sz_bytes);
+        } else {
+            BuildReversedHeader(i, t);
+        }
     }
     if (m_config->blank_blocks) {
         if (m_blank_page == nullptr) m_blank_page = static_cast<u8*>(m_flashapi_p->MemAlloc(m_page_sz_bytes));
@@ -337,4 +354,31 @@ void BBMgr_UbiEngine::BlankBlockPage(u32 blk, u32 page, BadBlockMgr::DATA_MODE_E
             }
         }
     }
+}
+
+// Page 0 as the target stores it: every 32-bit word of the header byte-reversed, the sequence
+// number as the image holds it; the CRC over the standard order. Each 512-byte sector's
+// BCH-4 parity (over it and nine FFh) at spare 16 j + 9.
+void BBMgr_UbiEngine::BuildReversedHeader(u32 i, u8* page) {
+    const u32 at = (m_part[i].lstart + 1) * m_page_sz_bytes * m_pages_per_blk + kSeqAt;
+    u8 seq[4] = {0, 0, 0, 0};
+    void* dst = seq;
+    m_flashapi_p->ImageBufGet(at, &dst, 4);
+    DebugPrint("UBI[%d]'s PartitionStart = %0X\n", static_cast<int>(i), static_cast<unsigned>(at));
+    DebugPrint("UBI[%d]'s img_seq = %02X%02X%02X%02X\n", static_cast<int>(i), seq[0], seq[1], seq[2], seq[3]);
+    std::memset(page, 0xFF, m_page_sz_bytes);
+    u8 standard[kHeaderBytes] = {};
+    std::memcpy(standard, kHeaderHead, sizeof kHeaderHead);
+    for (u32 k = 0; k < 4; ++k) standard[kSeqAt + k] = seq[3 - k];
+    const u32 crc = Crc32Reflected(standard, kHeaderCrcAt, 0xFFFFFFFFu, false);
+    for (u32 k = 0; k < 4; ++k) standard[kHeaderCrcAt + k] = static_cast<u8>(crc >> (24 - 8 * k));
+    BBMgr_SwapEndian(standard, kHeaderBytes, page, 32);
+    u8* spare = page + m_mainarea_sz_bytes;
+    u8 message[kBch4Gf14MessageBytes];
+    for (u32 j = 0; j * kBch4Gf14SectorBytes < m_mainarea_sz_bytes; ++j) {
+        std::memcpy(message, page + kBch4Gf14SectorBytes * j, kBch4Gf14SectorBytes);
+        std::memset(message + kBch4Gf14SectorBytes, 0xFF, kBch4Gf14CoveredSpareBytes);
+        nand_calculate_ecc_BRCM(message, spare + kBch4Gf14ChunkBytes * j + kBch4Gf14CoveredSpareBytes);
+    }
+    if (m_dev_word_size == 2) BBMgr_SwapEndian(page, m_page_sz_bytes, nullptr, 16);
 }

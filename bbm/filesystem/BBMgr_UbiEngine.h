@@ -27,6 +27,12 @@ public:
         // dropped; a fill block is programmed only where its image page 0 is erased.
         bool blank_blocks = false;
         const char* loading_line = "UBI Loading complete\n";
+        enum Templates : u8 {
+            kImageTemplates,    // the header block's pages
+            kReversedHeaders    // erase-counter headers built here, each word byte-reversed,
+                                // the BCH-4 parity of each sector in the spare area
+        };
+        Templates templates = kImageTemplates;
     };
 
     static const u32 kMaxPartitions = 15;
@@ -75,6 +81,7 @@ private:
     void ReadHeader();
     void SelectBlocks();
     void LoadBuffers();
+    void BuildReversedHeader(u32 i, u8* page);
     void MapData(int s, u32 i);
     void FillBlockPage(u32 i, u32 blk, u32 page, BadBlockMgr::DATA_MODE_E& mode, u8* data[4]);
     void BlankBlockPage(u32 blk, u32 page, BadBlockMgr::DATA_MODE_E& mode, u8* data[4]);
