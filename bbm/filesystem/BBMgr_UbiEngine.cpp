@@ -5,6 +5,7 @@
 
 #include "LM_Phapi.h"
 #include "bbm/codes/Bch4Gf14.h"
+#include "bbm/codes/Bch8Gf13.h"
 #include "bbm/codes/Crc32.h"
 
 namespace {
@@ -44,6 +45,10 @@ BBMgr_UbiEngine::~BBMgr_UbiEngine() {
     }
     if (m_blank_page != nullptr) m_flashapi_p->MemFree(m_blank_page);
     m_blank_page = nullptr;
+    for (auto& r : m_record_page) {
+        if (r != nullptr) m_flashapi_p->MemFree(r);
+        r = nullptr;
+    }
 }
 
 void BBMgr_UbiEngine::ResetBlankState() {
@@ -97,9 +102,12 @@ void BBMgr_UbiEngine::ReadHeader() {
     m_header_blocks = 1;
     m_tot_img_blks = 1;
     m_used_partitions = m_num_partitions;
-    for (u32 i = 0; i < m_num_partitions; ++i) {
+    // All 15, so that the record's entries 1 and 2 are defined for any count.
+    for (u32 i = 0; i < kMaxPartitions; ++i) {
         const u8* e = table + 16 * i;
         m_part[i] = Partition{LittleEndianAt(e), LittleEndianAt(e + 4), LittleEndianAt(e + 8), LittleEndianAt(e + 12)};
+    }
+    for (u32 i = 0; i < m_num_partitions; ++i) {
         const Partition& p = m_part[i];
         DebugPrint("ubi: %d, LStart = %d, LSize = %d, PStart = %d, PSize = %d\n", static_cast<int>(i),
                    static_cast<int>(p.lstart), static_cast<int>(p.lsize), static_cast<int>(p.pstart),
@@ -122,7 +130,7 @@ void BBMgr_UbiEngine::ReadHeader() {
 
 void BBMgr_UbiEngine::SelectBlocks() {
     FlashProgAPI* api = m_flashapi_p;
-    api->SectorSelectSet(1, 0, 0);
+    for (u32 b = 0; b <= (m_config->record_block ? m_header_blocks : 0); ++b) api->SectorSelectSet(1, b, 0);
     api->SectorSelectApply();
     for (u32 i = 0; i < m_used_partitions; ++i) {
         if (!Ubi(i)) continue;
@@ -155,6 +163,11 @@ void BBMgr_UbiEngine::SelectBlocks() {
                    static_cast<int>(m_fill[i].end));
     DebugPrint("m_tot_img_blks = %d\n", static_cast<int>(m_tot_img_blks));
     DebugPrint("m_tot_real_img_blks = %d\n", static_cast<int>(m_tot_real_img_blks));
+    if (m_config->record_block) {
+        api->SectorSelectSet(1, 0, 1);
+        api->SectorSelectApply();
+        return;
+    }
     for (u32 b = m_tot_img_blks; b < m_img_blocks; ++b) api->SectorSelectSet(1, b, 0);
     api->SectorSelectApply();
 }
@@ -165,6 +178,11 @@ void BBMgr_UbiEngine::LoadBuffers() {
         if (m == nullptr) Raise(545, __LINE__, "Not enough memory for the block maps.");
         for (u32 b = 0; b < m_img_blocks; ++b) m[b] = kUnmapped;
     }
+    if (m_config->record_block)
+        for (auto& r : m_record_page) {
+            if (r == nullptr) r = static_cast<u8*>(m_flashapi_p->MemAlloc(m_page_sz_bytes));
+            if (r == nullptr) Raise(545, __LINE__, "Not enough memory for the record pages.");
+        }
     for (u32 i = 0; i < m_used_partitions; ++i) {
         if (!Ubi(i)) {
             if (m_config->templates != Config::kImageTemplates) DebugPrint("UBIFSNONE[%d]\n", static_cast<int>(i));
@@ -177,7 +195,7 @@ void BBMgr_UbiEngine::LoadBuffers() {
             void* dst = t;
             m_flashapi_p->ImageBufGet(m_page_sz_bytes * (i + 1), &dst, m_page_sz_bytes);
         } else {
-            BuildReversedHeader(i, t);
+            BuildHeader(i, t);
         }
     }
     if (m_config->blank_blocks) {
@@ -236,7 +254,31 @@ void BBMgr_UbiEngine::MapBlocks() {
             st = next;
         }
         if (m_fill_cut) map[0] = n == 0 ? m_dev_blocks - 1 : kUnmapped;
+        if (m_config->record_block) {
+            BuildRecord(s);
+            map[0] = 0;  // whatever its bad blocks
+        }
     }
+}
+
+// S453: fixed fields, then where entries 1 and 2 begin on this socket, in pages.
+void BBMgr_UbiEngine::BuildRecord(int s) {
+    static const u8 kHead[24] = {0x53, 0x34, 0x35, 0x33, 0x1F, 0x0B, 0x0E, 0x0E, 0x0F, 0x0E, 0x00, 0x00,
+                                 0x33, 0x00, 0x00, 0x00, 0x05, 0x03, 0x03, 0x01, 0x40, 0x40, 0x01, 0x01};
+    u8* page = m_record_page[s];
+    std::memset(page, 0xFF, m_page_sz_bytes);
+    std::memcpy(page, kHead, sizeof kHead);
+    for (u32 f = 0; f < 2; ++f) {
+        const u32 start = m_part[1 + f].pstart;
+        u32 below = 0;
+        for (u32 k = 0; k < m_bad_listed[s]; ++k)
+            if (m_bad_list[s][k].block < start) ++below;
+        const u32 v = 64 * (start + below);
+        for (u32 k = 0; k < 4; ++k) page[24 + 4 * f + k] = static_cast<u8>(v >> (8 * k));
+    }
+    const u8 tail[4] = {0x00, 0x04, 0x00, 0x00};
+    std::memcpy(page + 48, tail, 4);
+    SpareCodes(page);
 }
 
 // Logical blocks of partition i take the good blocks from its first device block on; with
@@ -287,9 +329,20 @@ void BBMgr_UbiEngine::PageDataGet(u32 blk, u32 page, BadBlockMgr::DATA_MODE_E& m
                                   ImagePageInfo& window) {
     mode = DATA_MODE_GANG;
     BadBlockMgr::PageDataGet(blk, page, mode, data, window);
-    if (m_config->blank_blocks)
+    if (m_config->record_block && blk == 0) {
+        if (page == 0) {
+            mode = DATA_MODE_SET;
+            for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+                data[s] = m_record_page[s];
+                DebugPrint("zero block : block_num == %d && page_num == %d on Skt = %d\n", static_cast<int>(blk),
+                           static_cast<int>(page), s);
+            }
+        } else {
+            data[0] = nullptr;
+        }
+    } else if (m_config->blank_blocks) {
         BlankBlockPage(blk, page, mode, data);
-    else
+    } else {
         for (u32 i = 0; i < m_num_partitions; ++i) {
             const FillRange& f = m_fill[i];
             const bool cut_block = blk == 0 && f.start <= m_img_blocks - 1 && m_img_blocks - 1 < f.end;
@@ -297,6 +350,7 @@ void BBMgr_UbiEngine::PageDataGet(u32 blk, u32 page, BadBlockMgr::DATA_MODE_E& m
                 m_tot_real_img_blks <= blk && blk <= m_tot_img_blks && f.start <= blk && blk < f.end;
             if (cut_block || fill_block) FillBlockPage(i, blk, page, mode, data);
         }
+    }
     // A socket without a device block for blk gets nothing.
     if (blk >= m_img_blocks) return;
     for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
@@ -356,29 +410,43 @@ void BBMgr_UbiEngine::BlankBlockPage(u32 blk, u32 page, BadBlockMgr::DATA_MODE_E
     }
 }
 
-// Page 0 as the target stores it: every 32-bit word of the header byte-reversed, the sequence
-// number as the image holds it; the CRC over the standard order. Each 512-byte sector's
-// BCH-4 parity (over it and nine FFh) at spare 16 j + 9.
-void BBMgr_UbiEngine::BuildReversedHeader(u32 i, u8* page) {
+// The erase-counter header of partition i with the image's sequence number and the CRC of
+// bytes 0-59, then the sector codes. kReversedHeaders stores every 32-bit word byte-reversed
+// (the sequence number as the image holds it), the CRC over the standard order.
+void BBMgr_UbiEngine::BuildHeader(u32 i, u8* page) {
     const u32 at = (m_part[i].lstart + 1) * m_page_sz_bytes * m_pages_per_blk + kSeqAt;
     u8 seq[4] = {0, 0, 0, 0};
     void* dst = seq;
     m_flashapi_p->ImageBufGet(at, &dst, 4);
-    DebugPrint("UBI[%d]'s PartitionStart = %0X\n", static_cast<int>(i), static_cast<unsigned>(at));
+    const bool reversed = m_config->templates == Config::kReversedHeaders;
+    if (reversed) DebugPrint("UBI[%d]'s PartitionStart = %0X\n", static_cast<int>(i), static_cast<unsigned>(at));
     DebugPrint("UBI[%d]'s img_seq = %02X%02X%02X%02X\n", static_cast<int>(i), seq[0], seq[1], seq[2], seq[3]);
     std::memset(page, 0xFF, m_page_sz_bytes);
     u8 standard[kHeaderBytes] = {};
     std::memcpy(standard, kHeaderHead, sizeof kHeaderHead);
-    for (u32 k = 0; k < 4; ++k) standard[kSeqAt + k] = seq[3 - k];
+    for (u32 k = 0; k < 4; ++k) standard[kSeqAt + k] = reversed ? seq[3 - k] : seq[k];
     const u32 crc = Crc32Reflected(standard, kHeaderCrcAt, 0xFFFFFFFFu, false);
     for (u32 k = 0; k < 4; ++k) standard[kHeaderCrcAt + k] = static_cast<u8>(crc >> (24 - 8 * k));
-    BBMgr_SwapEndian(standard, kHeaderBytes, page, 32);
+    if (reversed)
+        BBMgr_SwapEndian(standard, kHeaderBytes, page, 32);
+    else
+        std::memcpy(page, standard, kHeaderBytes);
+    SpareCodes(page);
+    if (m_dev_word_size == 2) BBMgr_SwapEndian(page, m_page_sz_bytes, nullptr, 16);
+}
+
+// BCH-4 of each sector and nine FFh at spare 16 j + 9, or BCH-8 of each sector at 12 + 13 j.
+void BBMgr_UbiEngine::SpareCodes(u8* page) const {
     u8* spare = page + m_mainarea_sz_bytes;
-    u8 message[kBch4Gf14MessageBytes];
     for (u32 j = 0; j * kBch4Gf14SectorBytes < m_mainarea_sz_bytes; ++j) {
-        std::memcpy(message, page + kBch4Gf14SectorBytes * j, kBch4Gf14SectorBytes);
+        const u8* sector = page + kBch4Gf14SectorBytes * j;
+        if (m_config->templates == Config::kStandardHeaders) {
+            BCH_8bits_m13(sector, 0, spare + 12 + kBch8Gf13ParityBytes * j, 1);
+            continue;
+        }
+        u8 message[kBch4Gf14MessageBytes];
+        std::memcpy(message, sector, kBch4Gf14SectorBytes);
         std::memset(message + kBch4Gf14SectorBytes, 0xFF, kBch4Gf14CoveredSpareBytes);
         nand_calculate_ecc_BRCM(message, spare + kBch4Gf14ChunkBytes * j + kBch4Gf14CoveredSpareBytes);
     }
-    if (m_dev_word_size == 2) BBMgr_SwapEndian(page, m_page_sz_bytes, nullptr, 16);
 }

@@ -29,10 +29,14 @@ public:
         const char* loading_line = "UBI Loading complete\n";
         enum Templates : u8 {
             kImageTemplates,    // the header block's pages
-            kReversedHeaders    // erase-counter headers built here, each word byte-reversed,
+            kReversedHeaders,   // erase-counter headers built here, each word byte-reversed,
                                 // the BCH-4 parity of each sector in the spare area
+            kStandardHeaders    // the same headers in their own byte order, BCH-8 parity
         };
         Templates templates = kImageTemplates;
+        // Logical block 0 on device block 0 carries each socket's S453 record page (where
+        // partitions 1 and 2 begin on it); blocks past the fill keep the host's selection.
+        bool record_block = false;
     };
 
     static const u32 kMaxPartitions = 15;
@@ -74,6 +78,7 @@ public:
     // The data block blk_current had an erased page 0 (blank_blocks).
     u32 m_blank_data = 0;
     u32 m_blank_current = 0;
+    u8* m_record_page[4] = {nullptr, nullptr, nullptr, nullptr};
 
 private:
     [[noreturn]] void Raise(u32 code, u16 line, const char* text) const;
@@ -81,7 +86,10 @@ private:
     void ReadHeader();
     void SelectBlocks();
     void LoadBuffers();
-    void BuildReversedHeader(u32 i, u8* page);
+    void BuildHeader(u32 i, u8* page);
+    // The sector codes of the main area into the spare area.
+    void SpareCodes(u8* page) const;
+    void BuildRecord(int s);
     void MapData(int s, u32 i);
     void FillBlockPage(u32 i, u32 blk, u32 page, BadBlockMgr::DATA_MODE_E& mode, u8* data[4]);
     void BlankBlockPage(u32 blk, u32 page, BadBlockMgr::DATA_MODE_E& mode, u8* data[4]);
