@@ -5,13 +5,7 @@
 #include "bbm/skip/SkipFamily.h"
 
 namespace {
-constexpr BBMgr_UbiEngine::Config kConfig = [] {
-    BBMgr_UbiEngine::Config c{"..\\BBMgr_M6XX_UBIFS", "BBMgr_M6XX_UBIFS"};
-    c.strict_end = true;
-    c.blank_blocks = true;
-    c.loading_line = "UBI Loading complite\n";
-    return c;
-}();
+constexpr BBMgr_UbiEngine::Config kConfig = BlankBlockUbiConfig("..\\BBMgr_M6XX_UBIFS", "BBMgr_M6XX_UBIFS");
 }  // namespace
 
 using BBMgr_M6XX_UBIFS = bbm::Configured<BBMgr_UbiEngine, kConfig>;

@@ -5,10 +5,7 @@
 
 namespace {
 constexpr BBMgr_UbiEngine::Config kConfig = [] {
-    BBMgr_UbiEngine::Config c{"..\\BBMgr_NEXOL_UBI", "BBMgr_NEXOLUBI"};
-    c.strict_end = true;
-    c.blank_blocks = true;
-    c.loading_line = "UBI Loading complite\n";
+    BBMgr_UbiEngine::Config c = BlankBlockUbiConfig("..\\BBMgr_NEXOL_UBI", "BBMgr_NEXOLUBI");
     c.templates = BBMgr_UbiEngine::Config::kReversedHeaders;
     return c;
 }();

@@ -5,10 +5,7 @@
 
 namespace {
 constexpr BBMgr_UbiEngine::Config kConfig = [] {
-    BBMgr_UbiEngine::Config c{"..\\BBMgr_QZ4710B_MICRON_UBI", "BBMgr_QZ4715B_MICRON_UBI"};
-    c.strict_end = true;
-    c.blank_blocks = true;
-    c.loading_line = "UBI Loading complite\n";
+    BBMgr_UbiEngine::Config c = BlankBlockUbiConfig("..\\BBMgr_QZ4710B_MICRON_UBI", "BBMgr_QZ4715B_MICRON_UBI");
     c.templates = BBMgr_UbiEngine::Config::kStandardHeaders;
     c.record_block = true;
     return c;

@@ -99,3 +99,13 @@ private:
 
     const Config* m_config;
 };
+
+// The M6XX behaviour the later UBI schemes share: fill ranges below the image end, the
+// blank-block rule.
+constexpr BBMgr_UbiEngine::Config BlankBlockUbiConfig(const char* file, const char* className) {
+    BBMgr_UbiEngine::Config c{file, className};
+    c.strict_end = true;
+    c.blank_blocks = true;
+    c.loading_line = "UBI Loading complite\n";
+    return c;
+}

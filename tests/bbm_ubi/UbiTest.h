@@ -65,11 +65,4 @@ inline std::vector<u8> HeaderBlock(const SchemeGeometry& g, u32 count, const std
     return img;
 }
 
-inline std::vector<std::string> Failures(const SchemeJob& job) {
-    std::vector<std::string> out;
-    for (const auto& c : job.host.CallsOf("MisCompare"))
-        out.push_back(std::to_string(c.a) + " " + std::to_string(c.b) + " " + std::to_string(c.c) + " " + c.text);
-    return out;
-}
-
 }  // namespace ubitest

@@ -11,6 +11,7 @@
 using namespace ubitest;
 using parttest::BadArray;
 using parttest::SelectionCalls;
+using tbt::Failures;
 using tbt::HandedPage;
 using tbt::PageOf;
 using testsupport::ExpectHostError;
