@@ -121,6 +121,8 @@ void BBMgr_UbiEngine::ReadHeader() {
         if (p.lstart + 1 != m_tot_img_blks) Raise(552, __LINE__, "Image Error: Partition data are not in table order.");
         if (static_cast<u64>(p.lstart) + p.lsize + 1 > m_img_blocks)
             Raise(552, __LINE__, "Image Error: Partition data exceed the image.");
+        // Its spare count PSize - LSize would wrap.
+        if (p.psize < p.lsize) Raise(552, __LINE__, "Image Error: Partition data exceed the partition size.");
         m_tot_img_blks += p.lsize;
     }
     if (m_num_partitions == 0) Raise(553, __LINE__, "Image Error: Number of Partitions set to 0.");

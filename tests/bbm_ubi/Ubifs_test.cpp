@@ -198,7 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Fill blocks would land on the second partition's data.
         UbiRefusal{"DataOutOfTableOrder", 2, {{0, 10, 0, 20, 1}, {20, 5, 30, 10, 0}}, 552,
                    "Image Error: Partition data are not in table order."},
-        UbiRefusal{"DataPastTheImage", 1, {{0, 200, 0, 300, 0}}, 552, "Image Error: Partition data exceed the image."}),
+        UbiRefusal{"DataPastTheImage", 1, {{0, 200, 0, 300, 0}}, 552, "Image Error: Partition data exceed the image."},
+        // A fill count below zero would wrap to four thousand million blocks.
+        UbiRefusal{"DataAboveThePartitionSize", 1, {{0, 20, 0, 10, 1}}, 552,
+                   "Image Error: Partition data exceed the partition size."}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Ubifs, NoHostMemoryForTheMaps) {
