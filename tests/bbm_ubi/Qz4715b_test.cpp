@@ -113,4 +113,16 @@ TEST(Qz4715b, BlocksPastTheFillGetNoData) {
     EXPECT_EQ(job.Translate(18), (std::vector<u32>{19, 19, 19, 19}));
 }
 
+// The record reads entries 1 and 2 whatever the count: all 15 are taken from the table.
+TEST(Qz4715b, TheRecordReadsEntriesPastTheCount) {
+    SchemeJob job(UbiGeometry());
+    std::vector<u8> img = HeaderBlock(job.Geometry(), 1, {{0, 3, 0, 10, 1}, {3, 1, 40, 4, 0}, {4, 1, 80, 4, 0}});
+    img.resize(static_cast<size_t>(job.Geometry().BlockBytes()) * 4, 0x5A);
+    job.SetImage(img);
+    job.Build(kQz);
+    job.PowerUp(std::vector<u8>(2048, 0));
+    const std::vector<u8> r = PageOf(job, 0, 0).socket[2];
+    EXPECT_EQ(Range(r, 24, 8), (std::vector<u8>{0x00, 0x0A, 0x00, 0x00, 0x00, 0x14, 0x00, 0x00}));
+}
+
 }  // namespace
