@@ -17,9 +17,18 @@ namespace {
 const std::vector<Entry> kParts = {{0, 2, 0, 4, 0}, {2, 3, 4, 10, 1}, {5, 2, 14, 6, 1}};
 const std::vector<std::vector<u32>> kBad = {{5}, {}, {2}, {15}};
 
-// The header block, data blocks of 5Ah with sequence number 00 00 00 00, fill blocks erased.
+std::vector<u8> StandardHeader();
+
+// The header block with valid headers as the templates (for the schemes that take them from
+// the image), data blocks of 5Ah with sequence number 00 00 00 00, fill blocks erased.
 std::vector<u8> JobImage(const SchemeGeometry& g) {
     std::vector<u8> img = HeaderBlock(g, 3, kParts);
+    const std::vector<u8> header = StandardHeader();
+    for (u32 i = 0; i < 15; ++i) {
+        auto at = img.begin() + static_cast<long>(g.PageBytes()) * (i + 1);
+        std::fill(at, at + g.PageBytes(), 0xFF);
+        std::copy(header.begin(), header.end(), at);
+    }
     img.resize(static_cast<size_t>(g.BlockBytes()) * 20, 0xFF);
     for (u32 b = 1; b <= 7; ++b) {
         std::fill(img.begin() + b * g.BlockBytes(), img.begin() + (b + 1) * g.BlockBytes(), 0x5A);
@@ -89,7 +98,8 @@ TEST_P(HeaderCheck, FillBlocksOfFourSockets) {
     EXPECT_EQ(checked, 4u * 11 - 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Schemes, HeaderCheck, ::testing::Values(Case{0xfa, true}, Case{0xfd, false}),
+INSTANTIATE_TEST_SUITE_P(Schemes, HeaderCheck, ::testing::Values(Case{0x11a, false}, Case{0x104, false}, Case{0xfa, true},
+                                                           Case{0xfd, false}),
                          [](const auto& info) { return std::to_string(info.param.id); });
 
 }  // namespace
