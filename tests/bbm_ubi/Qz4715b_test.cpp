@@ -113,6 +113,20 @@ TEST(Qz4715b, BlocksPastTheFillGetNoData) {
     EXPECT_EQ(job.Translate(18), (std::vector<u32>{19, 19, 19, 19}));
 }
 
+// A bad block 0 fails the socket in the base checks; its record still goes to block 0.
+TEST(Qz4715b, TheRecordGoesToBlock0EvenWhenBad) {
+    SchemeJob job(UbiGeometry());
+    job.SetImage(QzImage(job.Geometry(), {0, 0, 0, 0}));
+    job.Build(kQz);
+    job.host.ClearCalls();
+    job.PowerUp(BadArray(2048, {{}, {0}}));
+    EXPECT_FALSE(job.host.CallsOf("MisCompare").empty());
+    EXPECT_EQ(job.Translate(0), (std::vector<u32>{0, 0, 0, 0}));
+    const HandedPage r = PageOf(job, 0, 0);
+    EXPECT_EQ(Range(r.socket[1], 0, 4), (std::vector<u8>{0x53, 0x34, 0x35, 0x33}));
+    EXPECT_EQ(Range(r.socket[1], 24, 4), (std::vector<u8>{0x40, 0x01, 0x00, 0x00}));  // 64 x (4 + 1)
+}
+
 // The record reads entries 1 and 2 whatever the count: all 15 are taken from the table.
 TEST(Qz4715b, TheRecordReadsEntriesPastTheCount) {
     SchemeJob job(UbiGeometry());

@@ -69,6 +69,20 @@ TEST(Ubifs, TheWorkedExample) {
     }
 }
 
+// Only a flag of exactly 1 makes a UBI partition.
+TEST(Ubifs, AFlagOtherThanOneIsAPlainPartition) {
+    SchemeJob job(UbiGeometry());
+    job.SetImage(HeaderBlock(job.Geometry(), 2, {{0, 10, 0, 20, 0}, {10, 100, 20, 300, 2}}));
+    job.host.ClearCalls();
+    job.Build(kUbifs);
+    const std::vector<std::string> sel = SelectionCalls(job.host);
+    EXPECT_EQ(std::count(sel.begin(), sel.end(), "+11"), 0);
+    EXPECT_EQ(std::count(sel.begin(), sel.end(), "-111"), 1);  // no fill: deselected from 111 on
+    job.PowerUp(std::vector<u8>(2048, 0));
+    EXPECT_EQ(job.Translate(110), (std::vector<u32>{119, 119, 119, 119}));
+    EXPECT_EQ(job.Translate(111), (std::vector<u32>{kNo, kNo, kNo, kNo}));
+}
+
 TEST(Ubifs, TooManyBadBlocksFailTheSocketAndTheDataRunOn) {
     SchemeJob job(UbiGeometry());
     BuildWith(job, 2, {{0, 10, 0, 12, 0}, {10, 100, 20, 300, 1}});
