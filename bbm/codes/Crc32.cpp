@@ -1,5 +1,7 @@
 #include "bbm/codes/Crc32.h"
 
+#include "bbm/codes/ReflectedCrc.h"
+
 namespace {
 
 using codes::kCrc32Table;
@@ -25,4 +27,14 @@ u32 BlockHeadCrc(const u8* head, u32 count) {
         c ^= LittleEndian32(head + 4 * k);
     }
     return ~c;
+}
+
+namespace {
+
+constinit const codes::ReflectedCrc32 kReflectedCrc32("104C11DB7", 0xFFFFFFFFu, false);
+
+}  // namespace
+
+u32 Crc32Reflected(const u8* data, u32 length, u32 initial, bool complement) {
+    return kReflectedCrc32.Compute(data, length, initial, complement);
 }

@@ -32,3 +32,9 @@ u32 calc_crc(const u8* data, int len);
 // then c = S(S(S(S(c)))) XOR uk for k = 1 .. count-1, with S(c) = T[c mod 256] XOR (c >> 8)
 // on the table above; the result is NOT c. No count gives 0.
 u32 BlockHeadCrc(const u8* head, u32 count);
+
+// Reflected CRC-32 (bits taken least significant first, the register shifting right) over
+// the polynomial 04C11DB7h: initial register value initial, complemented at the end when
+// complement is set. 0xFFFFFFFF with the complement is the common CRC-32 ("123456789" gives
+// CBF43926h), without it the UBI headers' (340BC6D9h).
+u32 Crc32Reflected(const u8* data, u32 length, u32 initial, bool complement);

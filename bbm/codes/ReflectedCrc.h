@@ -14,7 +14,9 @@ public:
           m_initial(initial),
           m_complement(complement) {}
 
-    u32 operator()(const u8* data, u32 length) const;
+    u32 operator()(const u8* data, u32 length) const { return Compute(data, length, m_initial, m_complement); }
+    // The same generator from another initial register and complement.
+    u32 Compute(const u8* data, u32 length, u32 initial, bool complement) const;
 
 private:
     SystematicEncoder m_enc;

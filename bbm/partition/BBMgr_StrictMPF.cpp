@@ -45,7 +45,7 @@ void BBMgr_StrictMPF::CheckPartitionSettings(u32 i) {
     }
     if (m_part_size[i] < m_part_length[i]) {
         PartitionSettingRefused(kLengthPastSize, i);
-        Raise(553, __LINE__, "Partition length exceeds partition size.");
+        Raise(553, __LINE__, m_length_text);
     }
     if (i > 0 && m_part_start[i] <= m_part_end[i - 1]) {
         PartitionSettingRefused(kOverlap, i);

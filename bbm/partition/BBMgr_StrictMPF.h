@@ -38,6 +38,9 @@ public:
     u32 m_debug_msgs = 1;
 
 protected:
+    // The text of a Length above the partition's size (schemes word it their own way).
+    const char* m_length_text = "Partition length exceeds partition size.";
+
     BBMgr_StrictMPF(const PartitionLayout& layout, BBM_SCHEME_CTOR_PARAMS)
         : BBMgr_PartitionEngine(layout, BBM_SCHEME_CTOR_ARGS) {}
 

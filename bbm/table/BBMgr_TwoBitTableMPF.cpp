@@ -46,8 +46,12 @@ void BBMgr_TwoBitTableMPF::CheckLayoutFits() {
         RaiseFormat(__LINE__, "BB table needs a main area of %u bytes.", static_cast<unsigned>(c.main_bytes));
     if (m_page_sz_bytes < c.min_page_bytes)
         RaiseFormat(__LINE__, "BB table needs pages of at least %u bytes.", static_cast<unsigned>(c.min_page_bytes));
-    if (c.max_blocks != 0 && m_dev_blocks > c.max_blocks)
-        RaiseFormat(__LINE__, "BB table holds at most %u blocks.", static_cast<unsigned>(c.max_blocks));
+    CheckBlocksFit(c.max_blocks);
+}
+
+void BBMgr_TwoBitTableMPF::CheckBlocksFit(u32 maxBlocks) {
+    if (maxBlocks != 0 && m_dev_blocks > maxBlocks)
+        RaiseFormat(__LINE__, "BB table holds at most %u blocks.", static_cast<unsigned>(maxBlocks));
 }
 
 // The tables go on logical blocks N-1 and N-2, so the table partition must end at the
@@ -86,11 +90,12 @@ void BBMgr_TwoBitTableMPF::MapTablePartition(int s, u32 i) {
     const u32 count = CountListed(s, m_part_start[i], m_part_end[i]);
     m_part_bad_count[s][i] = count;
     CheckPartition(s, i);
+    const u32 copies = m_config->table_copies;
     u32 found[2] = {kNotMapped, kNotMapped};
     u32 n = 0;
-    for (u32 b = m_part_end[i] + 1; b-- > m_part_start[i] && n < 2;)
+    for (u32 b = m_part_end[i] + 1; b-- > m_part_start[i] && n < copies;)
         if (!Listed(s, b)) found[n++] = b;
-    if (n < 2) {
+    if (n < copies) {
         Post("Too many bad (%d) blocks in partition %d on DUT%d", static_cast<int>(count), static_cast<int>(i),
              static_cast<int>(SocketNumChange(s + 1)));
         m_flashapi_p->MisCompare(AlgorithmTypes::DEV_OP_READ, static_cast<u8>(1u << s), count, 0x4444);
@@ -157,25 +162,11 @@ void BBMgr_TwoBitTableMPF::PageDataGet(u32 blk, u32 page, BadBlockMgr::DATA_MODE
 void BBMgr_TwoBitTableMPF::BuildTablePage(int s, u32 blk) {
     u8* page = m_page_buf[s];
     const bool main = blk == m_dev_blocks - 1;
-    m_table.WriteSignature(page, main);
-    if (m_config->code == Config::kNfcSpare) {
-        // The stored code of an erased sub-page 0 must be what the coder computes.
-        std::memcpy(page + kNfcCodeAt, main ? kMainSubPageCode : kMirrorSubPageCode, 9);
-        u8 code[9];
-        ImxNfcSpareCode(page, code);
-        Post("ecc-SanityChk blk:%d  %X %X %X %X %X %X %X %X %X", static_cast<int>(blk), code[0], code[1], code[2],
-             code[3], code[4], code[5], code[6], code[7], code[8]);
-        for (u32 j = 0; j < 9; ++j) {
-            if (code[j] != page[kNfcCodeAt + j]) {
-                Post("BB-TABLE ECC Calculation Error! %X %X %X ", static_cast<unsigned>(j), page[kNfcCodeAt + j],
-                     code[j]);
-                Raise(552, __LINE__, "Bbt0 Signature has wrong ECC value.");
-            }
-            page[kNfcCodeAt + j] = 0xFF;
-        }
-    }
-    const u32 listed = m_bad_listed[s] < m_blk_bad_max + 1 ? m_bad_listed[s] : m_blk_bad_max + 1;
-    for (u32 k = 0; k < listed; ++k) {
+    if (m_config->code == Config::kNfcSpare)
+        CheckSubPageCode(page, blk, main, true, true);
+    else
+        m_table.WriteSignature(page, main);
+    for (u32 k = 0; k < TableListed(s); ++k) {
         const u32 b = m_bad_list[s][k].block;
         if (b >= m_dev_blocks) continue;
         const u32 at = m_table.MarkBad(page, b);
@@ -197,6 +188,24 @@ void BBMgr_TwoBitTableMPF::BuildTablePage(int s, u32 blk) {
             SwapForBus(page, true);
             WriteCodes(page, blk);
             break;
+    }
+}
+
+// The stored code of an erased sub-page 0 must be what the coder computes.
+void BBMgr_TwoBitTableMPF::CheckSubPageCode(u8* page, u32 blk, bool main, bool sanityLine, bool resetCode) {
+    m_table.WriteSignature(page, main);
+    std::memcpy(page + kNfcCodeAt, main ? kMainSubPageCode : kMirrorSubPageCode, 9);
+    u8 code[9];
+    ImxNfcSpareCode(page, code);
+    if (sanityLine)
+        Post("ecc-SanityChk blk:%d  %X %X %X %X %X %X %X %X %X", static_cast<int>(blk), code[0], code[1], code[2],
+             code[3], code[4], code[5], code[6], code[7], code[8]);
+    for (u32 j = 0; j < 9; ++j) {
+        if (code[j] != page[kNfcCodeAt + j]) {
+            Post("BB-TABLE ECC Calculation Error! %X %X %X ", static_cast<unsigned>(j), page[kNfcCodeAt + j], code[j]);
+            Raise(552, __LINE__, "Bbt0 Signature has wrong ECC value.");
+        }
+        if (resetCode) page[kNfcCodeAt + j] = 0xFF;
     }
 }
 
@@ -282,10 +291,7 @@ int BBMgr_TwoBitTableMPF::BB_TableAnalyzeResult(int index, u16** pages) {
     const u16 active = ActiveDUTMaskGet();
     for (int d = 0; d < MAX_SOCKET_NUM; ++d) {
         if (!(active & (1u << d))) continue;
-        if (m_dev_word_size != 1 && m_dev_word_size != 2) Raise(553, __LINE__, "Flexmemcpy Error\n");
-        u8* page = m_page_buf[d];
-        BBTable_Flexmemcpy(page, reinterpret_cast<u8*>(pages[d]), 0, 0);
-        BBMgr_SwapEndian(page, m_page_sz_bytes, nullptr, 0);
+        u8* page = DutPage(d, pages);
         if (level >= 2)
             Post(m_config->hello_line, d, static_cast<unsigned>(blk), index, static_cast<unsigned>(m_main_words),
                  static_cast<unsigned>(active), d, page[512], page[513]);
@@ -295,6 +301,14 @@ int BBMgr_TwoBitTableMPF::BB_TableAnalyzeResult(int index, u16** pages) {
         if (r.self_byte >= 0) SelfMarked(d, blk, index, static_cast<u32>(r.self_byte));
     }
     return 1;
+}
+
+u8* BBMgr_TwoBitTableMPF::DutPage(int d, u16** pages) {
+    if (m_dev_word_size != 1 && m_dev_word_size != 2) Raise(553, __LINE__, "Flexmemcpy Error\n");
+    u8* page = m_page_buf[d];
+    BBTable_Flexmemcpy(page, reinterpret_cast<u8*>(pages[d]), 0, 0);
+    BBMgr_SwapEndian(page, m_page_sz_bytes, nullptr, 0);
+    return page;
 }
 
 // Whichever of the four blocks was read, the selection of the device's last block changes.

@@ -58,6 +58,8 @@ public:
         u32 min_page_bytes = 0;
         u32 max_blocks = 0;
         u32 main_bytes = 0;  // 0: any
+        // Table copies the table partition's highest good blocks take (main, then mirror).
+        u32 table_copies = 2;
     };
 
     BBMgr_TwoBitTableMPF(const Config& config, BBM_SCHEME_CTOR_PARAMS);
@@ -82,19 +84,28 @@ protected:
     void MapPartition(int s, u32 i) override;
     void PrintMappedBlocks(int dut) override;
 
-private:
     bool TableOn() const { return m_bbt_enabled == 0; }
     u32 TablePartition() const { return m_part_count - 1; }
     void CheckLayoutFits();
-    void CheckTablePartition();
+    void CheckBlocksFit(u32 maxBlocks);
     void MapTablePartition(int s, u32 i);
-    void BuildTablePage(int s, u32 blk);
-    void WriteCodes(u8* page, u32 blk);
     void SwapForBus(u8* page, bool byOption);
+    // Writes the signature area and the code of an erased sub-page 0 at 512 and checks that
+    // code against the coder (552 on a difference); resetCode: the compared bytes go FFh.
+    void CheckSubPageCode(u8* page, u32 blk, bool main, bool sanityLine, bool resetCode);
     // Sockets whose device block for logical blk (of the table partition) is bad, or holds a
     // table that is not blk's, get no data.
     void DropTableClashes(u32 blk, BadBlockMgr::DATA_MODE_E& mode, u8* data[4]);
     void SelfMarked(int dut, u32 blk, int index, u32 byte);
+    // Socket s's listed bad blocks the table marks (one over the limit is kept).
+    u32 TableListed(int s) const { return m_bad_listed[s] < m_blk_bad_max + 1 ? m_bad_listed[s] : m_blk_bad_max + 1; }
+    // DUT d's page of a table read, as bytes in device order in its page buffer.
+    u8* DutPage(int d, u16** pages);
+
+private:
+    void CheckTablePartition();
+    void BuildTablePage(int s, u32 blk);
+    void WriteCodes(u8* page, u32 blk);
 
     const Config* m_config;
 };

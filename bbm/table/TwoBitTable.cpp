@@ -49,6 +49,8 @@ bool TwoBitTable::HasSignature(const u8* page, const u8* signature) const {
     return std::memcmp(area, signature, 4) == 0 && area[4] == kVersion && (!m_layout->check_fill || area[5] == 0xFF);
 }
 
+bool TwoBitTable::HasMirrorSignature(const u8* page) const { return HasSignature(page, kMirrorSignature); }
+
 void TwoBitTable::Begin(u8* info, u32 blocks) {
     m_found_index = -1;
     for (auto& b : m_found_block) b = 0;
@@ -57,10 +59,11 @@ void TwoBitTable::Begin(u8* info, u32 blocks) {
     if (m_info != nullptr) std::memset(m_info, 0, m_blocks);
 }
 
-TwoBitTable::Decoded TwoBitTable::Decode(int dut, int index, u32 blk, const u8* page, u32 mainBytes) {
+TwoBitTable::Decoded TwoBitTable::Decode(int dut, int index, u32 blk, const u8* page, u32 mainBytes,
+                                         bool mirrorToo) {
     Decoded r;
     if (m_info == nullptr) return r;
-    const bool mirror = m_layout->accept_mirror && m_found_block[dut] == 0 && HasSignature(page, kMirrorSignature);
+    const bool mirror = (mirrorToo || (m_layout->accept_mirror && m_found_block[dut] == 0)) && HasMirrorSignature(page);
     if (!mirror && !HasMainSignature(page)) return r;
     r.table = true;
     r.self_byte = Accumulate(dut, blk, page, mainBytes);

@@ -45,6 +45,8 @@ public:
     // which of them at holds (1 main, 2 mirror, 0 neither).
     static void PutSignature(u8* at, bool main);
     static int SignatureKind(const u8* at);
+    // 31 74 62 42 01 FF, the mirror's.
+    bool HasMirrorSignature(const u8* page) const;
 
     // Starts a read-back into info (blocks bytes), cleared.
     void Begin(u8* info, u32 blocks);
@@ -52,8 +54,9 @@ public:
         bool table = false;  // the page carried the main signature
         int self_byte = -1;  // bitmap byte that marks the block read from, or -1
     };
-    // DUT dut's page of read index, read from device block blk, main area mainBytes.
-    Decoded Decode(int dut, int index, u32 blk, const u8* page, u32 mainBytes);
+    // DUT dut's page of read index, read from device block blk, main area mainBytes;
+    // mirrorToo: a mirror's page counts as a table too.
+    Decoded Decode(int dut, int index, u32 blk, const u8* page, u32 mainBytes, bool mirrorToo = false);
     // True (array filled) when some DUT carried a table; an active DUT without one fails
     // with address 0x4242. False leaves array untouched.
     bool End(u8* array, u16 activeDuts, FlashProgAPI* api) const;

@@ -45,11 +45,12 @@ struct HandedPage {
     std::vector<u8> socket[4];  // what each socket gets; empty: nothing
 };
 
-// PageDataGet of one page from a window holding just that page.
-inline HandedPage PageOf(SchemeJob& job, u32 blk, u32 page) {
+// PageDataGet of one page from a window holding just that page: the given bytes, then 5Ah.
+inline HandedPage PageOf(SchemeJob& job, u32 blk, u32 page, const std::vector<u8>& image = {}) {
     const SchemeGeometry& g = job.Geometry();
     HandedPage r;
-    r.image.assign(g.PageBytes(), 0x5A);
+    r.image = image;
+    r.image.resize(g.PageBytes(), 0x5A);
     ImagePageInfo w{};
     w.beg_data_p = r.image.data();
     w.end_data_p = r.image.data() + r.image.size() - 1;
