@@ -22,8 +22,8 @@ void ExpectMapSpare(const std::vector<u8>& page, u32 mainBytes, bool wordBus = f
     u8 code[3];
     codes::MakeECC(page.data(), code, wordBus);
     std::vector<u8> want(page.size() - mainBytes, 0xFF);
-    std::copy(code, code + 3, want.begin() + 8);
-    want[14] = 0x00;
+    for (u32 k = 0; k < 3; ++k) want.at(8 + k) = code[k];
+    want.at(14) = 0x00;
     EXPECT_EQ(std::vector<u8>(page.begin() + mainBytes, page.end()), want);
     EXPECT_EQ(std::vector<u8>(page.begin() + 512, page.begin() + mainBytes), std::vector<u8>(mainBytes - 512, 0xFF));
 }
