@@ -1,6 +1,5 @@
 #include "bbm/reserved/BBMgr_BBM_JRM.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "bbm/codes/EccGen.h"
@@ -145,10 +144,7 @@ void BBMgr_BBM_JRM::CheckIPLIsBad() {
             if (b == first || b == first + 1) marked |= static_cast<u8>(1u << s);
         }
         if (!(marked & (1u << s))) continue;
-        char line[80];
-        std::snprintf(line, sizeof line, "%d socket at least one of blk 27 or 28 is bad!!!\n",
-                      static_cast<int>(SocketNumChange(s + 1)));
-        m_flashapi_p->EvtLogPost(line);
+        EvtLogPrint("%d socket at least one of blk 27 or 28 is bad!!!\n", static_cast<int>(SocketNumChange(s + 1)));
     }
     if (marked != 0) m_flashapi_p->MisCompare(AlgorithmTypes::DEV_OP_READ, marked, 0, 1);
 }
@@ -191,10 +187,7 @@ void BBMgr_BBM_JRM::MakeBBTSBTAndMap(int s) {
                 break;
             }
         if (replacement == kNoPartner) {
-            char line[100];
-            std::snprintf(line, sizeof line, "Fetal error, unable find replacment for block: Dut %d blk %d => \n", s,
-                          static_cast<int>(i));
-            m_flashapi_p->EvtLogPost(line);
+            EvtLogPrint("Fetal error, unable find replacment for block: Dut %d blk %d => \n", s, static_cast<int>(i));
             m_flashapi_p->MisCompare(AlgorithmTypes::DEV_OP_READ, static_cast<u8>(1u << s), 0xDEAD, 0x11);
         }
         bbt[i] = kReplaced;

@@ -1,6 +1,5 @@
 #include "bbm/reserved/BBMgr_FS.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -20,15 +19,6 @@ BBMgrFS::~BBMgrFS() {
         }
     }
     DebugPrint("BBMgrFS: dtor\n");
-}
-
-void BBMgrFS::Post(const char* format, ...) {
-    char line[160];
-    va_list ap;
-    va_start(ap, format);
-    std::vsnprintf(line, sizeof line, format, ap);
-    va_end(ap);
-    m_flashapi_p->EvtLogPost(line);
 }
 
 void BBMgrFS::Initialize() {
@@ -51,8 +41,8 @@ void BBMgrFS::Initialize() {
     m_req_good_num = 1;
     for (u32& n : m_bad_listed) n = 0;
     m_usRBAStartNo = m_dev_blocks - m_usRBABlkAmount;
-    Post("m_usRBAStartNo=%d, m_usRBABlkAmount=%d", static_cast<int>(m_usRBAStartNo), static_cast<int>(m_usRBABlkAmount));
-    Post("m_usUBAStartNo=%d", 0);
+    EvtLogPrint("m_usRBAStartNo=%d, m_usRBABlkAmount=%d", static_cast<int>(m_usRBAStartNo), static_cast<int>(m_usRBABlkAmount));
+    EvtLogPrint("m_usUBAStartNo=%d", 0);
     if (m_img_blocks > m_dev_blocks) ErrorRaise(553, __LINE__, kFile, "Image blks exceed device blks");
     if (m_dev_blocks == 0) ErrorRaise(553, __LINE__, kFile, "UBA area exceeds device size.");
     if (static_cast<u64>(m_usRBAStartNo) + m_usRBABlkAmount > m_dev_blocks)
@@ -62,7 +52,7 @@ void BBMgrFS::Initialize() {
     if (kPairsAt + 4 * static_cast<u64>(m_usRBABlkAmount) > m_MapPageBytes)
         ErrorRaise(553, __LINE__, kFile, "FS map exceeds page size.");
     const u64 max_bytes = static_cast<u64>(m_page_sz_bytes) * (m_dev_blocks - m_usRBABlkAmount) * m_pages_per_blk;
-    Post("Max user data size = %d bytes", static_cast<int>(max_bytes));
+    EvtLogPrint("Max user data size = %d bytes", static_cast<int>(max_bytes));
     UserDataSizeCheck(max_bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<u32>(max_bytes));
 }
 
@@ -103,7 +93,7 @@ bool BBMgrFS::BMPBufferGenerate() {
         u8* map = m_FSMap_p[s];
         std::memset(map + kPairsAt, 0xFF, m_MapPageBytes - kPairsAt);
         if (L > m_usRBABlkAmount) {
-            Post("Reserved block array too small, too many bad blocks, need:%d blocks on DUT%d \n", static_cast<int>(L), s + 1);
+            EvtLogPrint("Reserved block array too small, too many bad blocks, need:%d blocks on DUT%d \n", static_cast<int>(L), s + 1);
             if (FailSocket(s, 1)) stop = true;
             // No replacements: every listed block keeps its number.
             for (u32 k = 0; k < L; ++k) list[k].replacement = list[k].block;
@@ -111,7 +101,7 @@ bool BBMgrFS::BMPBufferGenerate() {
         }
         for (u32 k = 0; k < L; ++k)
             if (list[k].block == 0) {
-                Post("Block 0 for map table is bad on DUT%d.", s + 1);
+                EvtLogPrint("Block 0 for map table is bad on DUT%d.", s + 1);
                 if (FailSocket(s, 0)) stop = true;
                 break;
             }

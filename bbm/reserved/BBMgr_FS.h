@@ -27,7 +27,6 @@ public:
     u8* m_FSMapPage0_p[MAX_SOCKET_NUM] = {nullptr, nullptr, nullptr, nullptr};
 
 private:
-    void Post(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // True when the host answered stop.
     bool FailSocket(int s, u16 value);
 };

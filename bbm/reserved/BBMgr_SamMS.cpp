@@ -1,6 +1,5 @@
 #include "bbm/reserved/BBMgr_SamMS.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "bbm/codes/EccGen.h"
@@ -90,9 +89,7 @@ bool BBMgr_SamMS::Listed(int s, u32 blk) const {
 }
 
 bool BBMgr_SamMS::FailSocket(int s) {
-    char line[80];
-    std::snprintf(line, sizeof line, "Number of bad blocks exceeds maximum on dut%d", static_cast<int>(SocketNumChange(s + 1)));
-    m_flashapi_p->EvtLogPost(line);
+    EvtLogPrint("Number of bad blocks exceeds maximum on dut%d", static_cast<int>(SocketNumChange(s + 1)));
     return m_flashapi_p->MisCompare(AlgorithmTypes::DEV_OP_READ, static_cast<u8>(1u << s), 0, 1) == 0;
 }
 

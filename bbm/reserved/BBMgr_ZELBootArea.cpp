@@ -1,7 +1,5 @@
 #include "bbm/reserved/BBMgr_ZELBootArea.h"
 
-#include <cstdio>
-
 namespace {
 
 struct BootGeometry {
@@ -64,10 +62,7 @@ bool BBMgr_ZELBootArea::BadBlocksReadNotify() {
     for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
         const u32 count = BadCount(s);
         if (count > m_AllowedBad) {
-            char line[100];
-            std::snprintf(line, sizeof line, m_config.too_many_text, static_cast<int>(SocketNumChange(s + 1)),
-                          static_cast<int>(count));
-            m_flashapi_p->EvtLogPost(line);
+            EvtLogPrint(m_config.too_many_text, static_cast<int>(SocketNumChange(s + 1)), static_cast<int>(count));
             if (m_flashapi_p->MisCompare(AlgorithmTypes::DEV_OP_READ, static_cast<u8>(1u << s), 0, 1) == 0) stop = true;
         }
         MapBuild(s);

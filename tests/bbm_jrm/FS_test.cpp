@@ -188,9 +188,7 @@ TEST(FS, AnImageAboveTheUserAreaIsRefusedByTheSizeCheck) {
 TEST(FS, DestructorLines) {
     SchemeJob job(ThisPart());
     Started(job);
-    sim::DebugConsole::Get().Clear();
-    job.Destroy();
-    EXPECT_EQ(Console(), "BBMgrFS: dtor\nBadBlockMgr: dtor\n");
+    EXPECT_EQ(DestructorLines(job), "BBMgrFS: dtor\nBadBlockMgr: dtor\n");
 }
 
 }  // namespace

@@ -104,6 +104,13 @@ inline void ExpectStopped(SchemeJob& job, const std::vector<u8>& bad) {
     EXPECT_EQ(e.text, "unexpected number or position of bad blocks see eventlog");
 }
 
+// What the destructor writes on the debug console.
+inline std::string DestructorLines(SchemeJob& job) {
+    sim::DebugConsole::Get().Clear();
+    job.Destroy();
+    return Console();
+}
+
 inline std::string CaseName(const char* what) {
     std::string n = what;
     for (char& ch : n)

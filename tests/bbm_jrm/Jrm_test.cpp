@@ -185,7 +185,9 @@ TEST(Jrm, SpareAreaFieldsAndSum) {
     for (u32 i = 0; i < 222; ++i) {
         const bool field = (i >= 2 && i < 5) || (i >= 58 && i < 61) || (i >= 114 && i < 117) || (i >= 170 && i < 173) ||
                            (i >= 6 && i < 10) || (i >= 12 && i < 16);
-        if (!field) EXPECT_EQ(spare[i], 0xFF) << i;
+        if (!field) {
+            EXPECT_EQ(spare[i], 0xFF) << i;
+        }
     }
     EXPECT_EQ(At32(spare, 12), 1052u);
 }
@@ -357,7 +359,9 @@ TEST(Jrm, AMissingPartitionLeavesItsRuleEmpty) {
         EXPECT_EQ(Phys(job, 50)[1], c.logical50);
         const std::vector<u8> p0 = SchemePage(job, 1, 0, 0);
         EXPECT_EQ(p0 != job.ImagePage(0, 0), c.block0_table);
-        if (c.block0_table) EXPECT_EQ(Entry(p0, 50), c.entry50);
+        if (c.block0_table) {
+            EXPECT_EQ(Entry(p0, 50), c.entry50);
+        }
     }
 }
 
@@ -438,9 +442,7 @@ TEST(Jrm, APageTooSmallForTheTableIsRefused) {
 TEST(Jrm, DestructorLines) {
     SchemeJob job(ThisPart());
     Started(job);
-    sim::DebugConsole::Get().Clear();
-    job.Destroy();
-    EXPECT_EQ(Console(), "BBMgr_BBM_JRM: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\nBadBlockMgr: dtor\n");
+    EXPECT_EQ(DestructorLines(job), "BBMgr_BBM_JRM: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\nBadBlockMgr: dtor\n");
 }
 
 }  // namespace

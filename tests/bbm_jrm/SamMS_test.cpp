@@ -211,7 +211,9 @@ TEST_P(SamMSFail, TooManyBadBlocksFailTheSocket) {
     const std::vector<u8> page = TablePage(job, 2, 1);
     EXPECT_EQ(page[0] | page[1] << 8, static_cast<int>(c.count));
     EXPECT_EQ(Phys(job, 2007)[2], c.table_block);
-    if (c.count == 0xFFFF) EXPECT_TRUE(AllFF(page, 0, 2272));
+    if (c.count == 0xFFFF) {
+        EXPECT_TRUE(AllFF(page, 0, 2272));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SamMSFail, ::testing::ValuesIn(kFails), [](const auto& i) { return CaseName(i.param.what); });
@@ -236,9 +238,7 @@ TEST(SamMS, ATableThatDoesNotFitItsPagesIsRefused) {
 TEST(SamMS, DestructorLines) {
     SchemeJob job(ThisPart());
     Started(job);
-    sim::DebugConsole::Get().Clear();
-    job.Destroy();
-    EXPECT_EQ(Console(), "BBMgr_SamMS: dtor\nBadBlockMgr: dtor\n");
+    EXPECT_EQ(DestructorLines(job), "BBMgr_SamMS: dtor\nBadBlockMgr: dtor\n");
 }
 
 }  // namespace

@@ -200,9 +200,7 @@ TEST(Zel, EachIdBuildsItsOwnClassAndDestructorLine) {
         SchemeJob job(ThisPart());
         BadBlockMgr& s = job.Build(kBoth[i]);
         EXPECT_NE(dynamic_cast<BBMgr_ZELBootArea*>(&s), nullptr);
-        sim::DebugConsole::Get().Clear();
-        job.Destroy();
-        EXPECT_EQ(Console(), lines[i]);
+        EXPECT_EQ(DestructorLines(job), lines[i]);
     }
 }
 
