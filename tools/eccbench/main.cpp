@@ -18,7 +18,9 @@
 #include "bbm/codes/Checksums.h"
 #include "bbm/codes/Crc16.h"
 #include "bbm/codes/Crc32.h"
+#include "bbm/codes/Ecc520.h"
 #include "bbm/codes/EccGen.h"
+#include "bbm/codes/Hamming.h"
 #include "bbm/codes/MonahansEcc.h"
 #include "bbm/codes/NfcSpareCode.h"
 #include "bbm/codes/ReedSolomonCode.h"
@@ -136,6 +138,12 @@ const Code kCodes[] = {
      }},
     {"bch12gf13", BCH12::kMessageBytes, BCH12::kParityBytes, BCH12::Encode},
     {"hamming3bw", 512, 3, [](const u8* m, u8* c) { codes::Hamming3ByteWordCode(m, c, 2); }},
+    {"ecc520", kEcc520DataBytes, kEcc520ParityBytes, shm_gen_ecc520},
+    {"checkword128", 128, 4,
+     [](const u8* m, u8* c) {
+         const u32 w = codes::tools_calculate_ecc(m, 128);  // stored high byte first
+         for (u32 i = 0; i < 4; ++i) c[i] = static_cast<u8>(w >> (24 - 8 * i));
+     }},
 };
 
 const Code* Find(const char* name) {
