@@ -145,6 +145,72 @@ TEST(Gelvora, PageZeroFieldsSectorsAndParity) {
     EXPECT_EQ(job.Device(0).Page(0, 8), job.ImagePage(0, 8));
 }
 
+void PutLe32(std::vector<u8>& v, size_t at, u32 x) {
+    for (int i = 0; i < 4; ++i) v[at + static_cast<size_t>(i)] = static_cast<u8>(x >> (8 * i));
+}
+
+// The system block the layout gives for the partitions' bad blocks.
+std::vector<u8> WantSystemBlock(const std::vector<u32> (&bad)[3]) {
+    std::vector<u8> sys(16384, 0xFF);
+    const std::string name("OKNFS_SYS_FAT_100S\0", 19);
+    std::copy(name.begin(), name.end(), sys.begin());
+    std::copy(name.begin(), name.end(), sys.begin() + 0x3E00);
+    PutLe32(sys, 0x200, 3);
+    PutLe32(sys, 0x204, 13);
+    PutLe32(sys, 0x208, 11);
+    for (u32 at : {0x210u, 0x2B4u, 0x358u}) PutLe32(sys, at, 0x00010001);
+    PutLe32(sys, 0x214, 16);
+    PutLe32(sys, 0x218, 6128);
+    PutLe32(sys, 0x2B8, 6144);
+    PutLe32(sys, 0x2BC, 10240);
+    PutLe32(sys, 0x35C, 16384);
+    PutLe32(sys, 0x360, 16384);
+    for (size_t t = 0; t < 3; ++t) {
+        const size_t at = 0x0A00 + 0x800 * t;
+        for (size_t k = 0; k < 8; ++k) sys[at + k] = sys[at + 0x7F8 + k] = static_cast<u8>("OKNFS1S0"[k]);
+        PutLe32(sys, at + 8, static_cast<u32>(bad[t].size()));
+        for (size_t k = 0; k < bad[t].size(); ++k) PutLe32(sys, at + 0xC + 4 * k, bad[t][k] * 16);
+    }
+    return sys;
+}
+
+// Page i as the device receives it: four sectors of 512 system bytes and 8 FF bytes (pages
+// 0 and 1: bytes 2000-2003 of the page in sector 0's 512-515, FF at sector 3's 464-467), every
+// 4-byte group reversed, each with its parity; FF to the end of the 2272-byte page.
+std::vector<u8> WantPage(const std::vector<u8>& sys, u32 i) {
+    std::vector<u8> page(2272, 0xFF);
+    for (u32 s = 0; s < 4; ++s) {
+        std::vector<u8> work(520, 0xFF);
+        std::copy(sys.begin() + i * 2048 + s * 512, sys.begin() + i * 2048 + s * 512 + 512, work.begin());
+        if (i < 2 && s == 0) std::copy(sys.begin() + i * 2048 + 2000, sys.begin() + i * 2048 + 2004, work.begin() + 512);
+        if (i < 2 && s == 3) std::fill(work.begin() + 464, work.begin() + 468, 0xFF);
+        u8* out = page.data() + 528 * s;
+        for (u32 j = 0; j < 520; ++j) out[j] = work[j ^ 3];
+        shm_gen_ecc520(out, out + 520);
+    }
+    return page;
+}
+
+// Four sockets with different bad blocks: all eight pages of block 0, whole.
+TEST(Gelvora, FourSocketsGetTheirOwnWholeSystemBlockPages) {
+    SchemeJob job;
+    Started(job);
+    job.PowerUp(Bad(2048, {{5, 0x9}, {200, 0x1}, {384, 0x2}, {1100, 0x2}, {6, 0x8}, {1024, 0x8}}));
+    ASSERT_EQ(job.Program(0, 1), 0);
+    const std::vector<u32> bad[4][3] = {
+        {{5}, {}, {}},             // 200 lies in padding
+        {{}, {384}, {1100}},
+        {{}, {}, {}},
+        {{5, 6}, {}, {1024}},
+    };
+    for (int dut = 0; dut < 4; ++dut) {
+        const std::vector<u8> sys = WantSystemBlock(bad[dut]);
+        for (u32 i = 0; i < 8; ++i) EXPECT_EQ(job.Device(dut).Page(0, i), WantPage(sys, i)) << "DUT " << dut << " page " << i;
+    }
+    EXPECT_EQ(Phys(job, 99), (std::vector<u32>{100, 99, 99, 101}));
+    EXPECT_EQ(Phys(job, 1323), (std::vector<u32>{1323, 1324, 1323, 1324}));
+}
+
 struct Refusal {
     u32 boot, data1, data2;
     const char* text;
