@@ -90,6 +90,12 @@ void BadBlockMgr::DebugPrint(const char* format, ...) {
     OsDebugPuts(buf);
 }
 
+bool BadBlockMgr::BlockListed(int s, u32 blk) const {
+    for (u32 k = 0; k < m_bad_listed[s]; ++k)
+        if (m_bad_list[s][k].block == blk) return true;
+    return false;
+}
+
 void BadBlockMgr::EvtLogPrint(const char* format, ...) const {
     char buf[256];
     va_list ap;

@@ -268,6 +268,8 @@ protected:
     static void DebugPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
     // One formatted line to the job event log.
     void EvtLogPrint(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+    // True when DUT s lists blk.
+    bool BlockListed(int s, u32 blk) const;
 
 private:
     void FreeLists();

@@ -137,16 +137,10 @@ void BBMgr_GelvoraK7_Skip::add_bad_block(u32 partition, u32 blk) {
     std::memcpy(table + 8, &n, 4);
 }
 
-bool BBMgr_GelvoraK7_Skip::Listed(int dut, u32 blk) const {
-    for (u32 k = 0; k < m_bad_listed[dut]; ++k)
-        if (m_bad_list[dut][k].block == blk) return true;
-    return false;
-}
-
 u32 BBMgr_GelvoraK7_Skip::MapArea(int dut, u32 first, u32 last, u32 start) {
     u32 p = start;
     for (u32 i = first; i < last; ++i) {
-        while (Listed(dut, p)) {
+        while (BlockListed(dut, p)) {
             add_bad_block(getLogicalPartion(p), p);
             ++p;
         }

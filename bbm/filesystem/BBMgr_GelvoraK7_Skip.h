@@ -49,5 +49,4 @@ private:
     u32 MapArea(int dut, u32 first, u32 last, u32 start);
     void gen_nand_system_block_image(int dut);
     void add_bad_block(u32 partition, u32 blk);
-    bool Listed(int dut, u32 blk) const;
 };

@@ -82,12 +82,6 @@ void BBMgr_SamMS::BlockNumTranslate(u32 logical, u32 phys[4]) {
     }
 }
 
-bool BBMgr_SamMS::Listed(int s, u32 blk) const {
-    for (u32 k = 0; k < m_bad_listed[s]; ++k)
-        if (m_bad_list[s][k].block == blk) return true;
-    return false;
-}
-
 bool BBMgr_SamMS::FailSocket(int s) {
     EvtLogPrint("Number of bad blocks exceeds maximum on dut%d", static_cast<int>(SocketNumChange(s + 1)));
     return m_flashapi_p->MisCompare(AlgorithmTypes::DEV_OP_READ, static_cast<u8>(1u << s), 0, 1) == 0;
@@ -114,7 +108,7 @@ void BBMgr_SamMS::SocketTableBuild(int s, bool& stop) {
     k.m_BBFICount = 0;
     std::memset(k.m_pBBFI, 0xFF, m_BBFISize);
     k.m_BBFIBlock = D - 1;
-    while (Listed(s, k.m_BBFIBlock)) {
+    while (BlockListed(s, k.m_BBFIBlock)) {
         ++k.m_BBFICount;
         --k.m_BBFIBlock;
         if (k.m_BBFIBlock == D - X - 2) break;
@@ -127,10 +121,10 @@ void BBMgr_SamMS::SocketTableBuild(int s, bool& stop) {
     for (u32 j = 0; j < D; ++j) {
         u8* w = GetPointerToBlockInBBFI(k.m_pBBFI, j);
         u32 v = kNotListed;
-        if (Listed(s, j)) {
+        if (BlockListed(s, j)) {
             ++k.m_BBFICount;
             u32 c = k.m_NextRepl;
-            while (Listed(s, c) && k.m_BBFICount <= X) {
+            while (BlockListed(s, c) && k.m_BBFICount <= X) {
                 c = (c - 1) & 0xFFFF;
                 ++k.m_BBFICount;
             }

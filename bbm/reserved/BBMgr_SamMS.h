@@ -42,7 +42,6 @@ private:
     u32 TableBlock() const { return m_dev_blocks - m_blk_bad_max - 1; }
     void* Alloc(u32 bytes);
     void Free(u8*& p);
-    bool Listed(int s, u32 blk) const;
     // Posts the failure of socket s; true when the host answered stop.
     bool FailSocket(int s);
     void SocketTableBuild(int s, bool& stop);

@@ -39,10 +39,7 @@ TEST(NandprogSchemes, GelvoraPlacesEachAreaOnItsGoodBlocksAndWritesTheSystemBloc
     ASSERT_EQ(o.code, 0) << o.out << o.err;
     for (int s = 1; s <= 4; ++s) {
         SCOPED_TRACE("socket " + std::to_string(s));
-        const json* report = SocketOf(o.doc, s);
-        ASSERT_NE(report, nullptr);
-        EXPECT_TRUE((*report)["passed"]) << report->dump();
-        for (const auto& [op, result] : (*report)["results"].items()) EXPECT_EQ(result, "pass") << op;
+        ExpectSocketPassed(o.doc, s);
         const std::string dump = dir.File("saved/socket-" + std::to_string(s) + ".nand");
         const std::string back = dir.File("back/socket-" + std::to_string(s) + ".bin");
         // Block 0 starts with "OKNF" reversed in its group of four.

@@ -35,10 +35,7 @@ TEST(NandprogSchemes, ZelPlacesEachSocketsBadBootBlocksFromTheAreasTop) {
     ASSERT_EQ(o.code, 0) << o.out << o.err;
     for (int s = 1; s <= 4; ++s) {
         SCOPED_TRACE("socket " + std::to_string(s));
-        const json* report = SocketOf(o.doc, s);
-        ASSERT_NE(report, nullptr);
-        EXPECT_TRUE((*report)["passed"]) << report->dump();
-        for (const auto& [op, result] : (*report)["results"].items()) EXPECT_EQ(result, "pass") << op;
+        ExpectSocketPassed(o.doc, s);
         const std::string dump = dir.File("saved/socket-" + std::to_string(s) + ".nand");
         for (size_t i = 0; i < blocks.size(); ++i) {
             const std::string data = DataBlock(blocks[i]);
