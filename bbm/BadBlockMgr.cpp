@@ -90,6 +90,21 @@ void BadBlockMgr::DebugPrint(const char* format, ...) {
     OsDebugPuts(buf);
 }
 
+bool BadBlockMgr::BlockListed(int s, u32 blk) const {
+    for (u32 k = 0; k < m_bad_listed[s]; ++k)
+        if (m_bad_list[s][k].block == blk) return true;
+    return false;
+}
+
+void BadBlockMgr::EvtLogPrint(const char* format, ...) const {
+    char buf[256];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(buf, sizeof buf, format, ap);
+    va_end(ap);
+    m_flashapi_p->EvtLogPost(buf);
+}
+
 void BadBlockMgr::ErrorRaise(u32 code, u16 line, const char* file, const char* text) const {
     if (m_flashapi_p != nullptr) m_flashapi_p->ExceptionThrow(code, line, file, text);
     // A scheme is only ever built with its job's host; without one nothing can go on.

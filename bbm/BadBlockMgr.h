@@ -266,6 +266,10 @@ protected:
     [[noreturn]] void ErrorRaise(u32 code, u16 line, const char* file, const char* text) const;
     // One formatted line on the debug console.
     static void DebugPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    // One formatted line to the job event log.
+    void EvtLogPrint(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+    // True when DUT s lists blk.
+    bool BlockListed(int s, u32 blk) const;
 
 private:
     void FreeLists();

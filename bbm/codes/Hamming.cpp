@@ -27,6 +27,15 @@ u8 LinePairs(const LineColumnParity& p, u32 first) {
 
 }  // namespace
 
+u32 tools_calculate_ecc(const u8* data, u32 len) {
+    const u32 bits = len <= 4 ? 2 : 7;
+    const LineColumnParity p = ComputeLineColumnParity(data, len, bits);
+    const u32 c = p.col >> 2;
+    const u32 rl = LinePairs(p, 0) & (bits == 2 ? 0x0Fu : 0xFFu);
+    const u32 rh = bits == 2 ? 0 : LinePairs(p, 4) & 0x3Fu;
+    return c << 16 | rh << 8 | rl;
+}
+
 void PackSmartMedia(const LineColumnParity& p, u8* out, bool complemented) {
     const u8 flip = complemented ? 0xFF : 0x00;
     out[0] = LinePairs(p, 0) ^ flip;

@@ -49,6 +49,10 @@ void Compute512_Xil(const u8* data, u8* out);
 // Three-byte code of the 512 bytes from data: the SmartMedia layout over 9 index bits,
 // complemented. An erased sector gives FF FF FF.
 void Compute512_MPC8313(const u8* data, u8* out);
+// The check word of len bytes: not complemented, (c << 16) | (rh << 8) | rl with c = CP5..CP0,
+// rh = LP13..LP08 and rl = LP07..LP00 over 7 index bits (2 when len <= 4; the LPs above are 0).
+// Stored high byte first, its first byte is 00; erased and all-zero data give 0.
+u32 tools_calculate_ecc(const u8* data, u32 len);
 
 // The HiFFS map pages' code of 512 bytes: L = the complement of rp0-rp17 (rp(2k) / rp(2k+1)
 // the parity of the bytes whose index has bit k clear / set) in bits 0-17 and cp0-cp5 in

@@ -1,5 +1,6 @@
 // Systematic encoder of Reed-Solomon codes over GF(2^m): parity = m(x) x^2t mod g(x) with
-// g(x) = (x + alpha)(x + alpha^2) .. (x + alpha^2t). How message bytes become symbols and how
+// g(x) = (x + alpha^f)(x + alpha^(f+1)) .. (x + alpha^(f+2t-1)), first root f = 1 unless the
+// code says otherwise. How message bytes become symbols and how
 // the parity symbols are stored is part of the code, so one engine serves every layout.
 #pragma once
 #include <vector>
@@ -15,12 +16,15 @@ enum class SymbolCut : u8 {
     SwappedBytePairs,  // symbols 2i, 2i + 1 = bytes 2i + 1, 2i (little-endian words, high byte first)
     LsbFirstStream,    // the bytes as one stream, bit 0 of byte 0 first, cut into m-bit symbols, each
                        // taking its bits lowest first; the last symbol's missing high bits are 0
+    ReversedBytesHigh, // symbol i = byte i with its bits reversed, in the symbol's top 8 bits
 };
 
 // How the parity stream is cut into the stored bytes.
 enum class ParityUnit : u8 {
     LsbFirstBytes,    // stream bit s = bit s % 8 of byte s / 8
     MsbFirstLeWords,  // stream bit s = bit 15 - s % 16 of word s / 16; words stored low byte first
+    MsbFirstBytesRightAligned,  // zero bits first up to whole bytes, then the stream, each byte
+                                // filled from bit 7 down
 };
 
 struct SymbolMapping {
@@ -38,6 +42,7 @@ struct RsSpec {
     u32 parity_symbols;  // 2t
     u32 message_bytes;
     SymbolMapping map;
+    u32 first_root = 1;  // g(x)'s roots start at alpha^first_root
 
     constexpr int M() const { return FieldDegree(field_poly); }
     constexpr u32 MessageSymbols() const {
@@ -46,7 +51,7 @@ struct RsSpec {
     }
     constexpr u32 ParityBits() const { return parity_symbols * static_cast<u32>(M()); }
     constexpr u32 ParityBytes() const {
-        return map.units == ParityUnit::LsbFirstBytes ? (ParityBits() + 7) / 8 : (ParityBits() + 15) / 16 * 2;
+        return map.units == ParityUnit::MsbFirstLeWords ? (ParityBits() + 15) / 16 * 2 : (ParityBits() + 7) / 8;
     }
     constexpr bool Valid() const {
         return M() >= 2 && M() <= 16 && IsPrimitive(field_poly) && parity_symbols >= 1 &&

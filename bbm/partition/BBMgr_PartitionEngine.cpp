@@ -189,7 +189,7 @@ void BBMgr_PartitionEngine<Base>::ReadPartition(u32 i) {
     InitializeStep(kPartitionRead, i);
     m_part_size[i] = m_part_end[i] - m_part_start[i] + 1;
     if (!m_layout->optional_settings && m_part_end[i] != 0xFFFFFFFFu && m_part_end[i] > this->m_dev_blocks)
-        Raise(553, __LINE__, "Partition End Address exceeds device size.");
+        Raise(553, __LINE__, m_layout->end_text);
 }
 
 template <class Base>

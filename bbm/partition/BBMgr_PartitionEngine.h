@@ -27,6 +27,7 @@
 //                        them; read per partition in the order Start, End, Length, required
 //   optional_settings    the three settings may be absent (Start and End read -1, Length 0),
 //                        and Initialize does not check the end against the device
+//   end_text             the 553 text of an End above the device
 //   unit                 kBlocks, or kPages (start and end rounded down, length up, to blocks)
 //   selection            kGapRule (blocks before each used partition down to the previous
 //                        one's data, from the last index, one SectorSelectApply per index, the
@@ -201,6 +202,7 @@ struct PartitionLayout {
     bool small_page_mark_alone = false;
     const char* width_text = "device data width specified niether 16 nor 8!?";
     bool optional_settings = false;
+    const char* end_text = "Partition End Address exceeds device size.";
     bool always_write_block0 = false;
     u32 top_blocks_selected = 0;
     Placement placement = kPartitionMaps;

@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"MissingOwnSetting", false, 0, "Inner scheme", "Missing parameter: Inner scheme"},
                       ErrorCase{"UnknownFive", true, 5, nullptr, "Unsupported Bad block handling type ID=0x 5"},
                       ErrorCase{"UnknownThreeDigits", true, 0x3ab, nullptr, "Unsupported Bad block handling type ID=0x3AB"},
-                      ErrorCase{"UnknownOwnSetting", true, 0x7f, "Inner scheme", "Unsupported Inner scheme ID=0x7F"}),
+                      ErrorCase{"UnknownOwnSetting", true, 0x7e, "Inner scheme", "Unsupported Inner scheme ID=0x7E"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Construct, PostsTheDisplayNameAndDestroysNewestFirst) {

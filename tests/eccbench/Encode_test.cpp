@@ -50,6 +50,7 @@ TEST(EccbenchEncode, PrintsTheCheckBytesOfEachCode) {
         {"ecc512byte", Filled(512, 0xFF, {{1, 0xF3}}), "FFFFFC\n"},
         {"ecc3byte", {0x31, 0x74, 0x62}, "0C03\n"},
         {"ecc1bbt", Filled(256, 0x00, {{0, 'a'}, {1, 'b'}, {2, 'c'}}), "0BB0\n"},
+        {"ecc520", Filled(520, 0xFF), "0ADDC5F46141F2CB\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(Encode(c.name, c.message), c.out) << c.name;
 }

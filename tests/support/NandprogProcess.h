@@ -233,4 +233,12 @@ inline const json* SocketOf(const json& doc, int socket) {
     return nullptr;
 }
 
+// The socket's report says it passed every operation.
+inline void ExpectSocketPassed(const json& doc, int socket) {
+    const json* report = SocketOf(doc, socket);
+    ASSERT_NE(report, nullptr) << socket;
+    EXPECT_TRUE((*report)["passed"]) << report->dump();
+    for (const auto& [op, result] : (*report)["results"].items()) EXPECT_EQ(result, "pass") << op;
+}
+
 }  // namespace nandprogtest

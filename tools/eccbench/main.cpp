@@ -20,6 +20,7 @@
 #include "bbm/codes/Crc16.h"
 #include "bbm/codes/Crc32.h"
 #include "bbm/codes/DclEcc.h"
+#include "bbm/codes/Ecc520.h"
 #include "bbm/codes/EccGen.h"
 #include "bbm/codes/EffsCodes.h"
 #include "bbm/codes/Hamming.h"
@@ -160,6 +161,12 @@ const Code kCodes[] = {
     {"mtk512", 512, 4, GetECCVal},
     {"mtk256", 256, 3, [](const u8* m, u8* c) { make_ecc_256_ECC2(c, m); }},
     {"mtk8", 8, 2, [](const u8* m, u8* c) { make_ecc_8_ECC2(c, m); }},
+    {"ecc520", kEcc520DataBytes, kEcc520ParityBytes, shm_gen_ecc520},
+    {"checkword128", 128, 4,
+     [](const u8* m, u8* c) {
+         const u32 w = codes::tools_calculate_ecc(m, 128);  // stored high byte first
+         for (u32 i = 0; i < 4; ++i) c[i] = static_cast<u8>(w >> (24 - 8 * i));
+     }},
 };
 
 const Code* Find(const char* name) {
