@@ -269,8 +269,11 @@ TEST(Imx28Dbbt, WithoutAUsableDbbtTheScanFallsBack) {
             continue;
         }
         EXPECT_EQ(LinesStarting(job.host, c.line[0] == 'U' ? "Use BBMARK" : "BB mark style"), std::vector<std::string>{c.line});
-        if (c.detection >= 2) EXPECT_EQ(job.BadBlockArray(), BadArray(2048, {{20}}));
-        if (c.detection < 2) EXPECT_EQ(imxtest::MisCompares(job.host), std::vector<std::string>{"7 15 0 0"});
+        if (c.detection >= 2) {
+            EXPECT_EQ(job.BadBlockArray(), BadArray(2048, {{20}}));
+        } else {
+            EXPECT_EQ(imxtest::MisCompares(job.host), std::vector<std::string>{"7 15 0 0"});
+        }
     }
 }
 
