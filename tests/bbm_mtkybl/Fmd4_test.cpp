@@ -252,10 +252,12 @@ TEST(MtkYblFmd4, CodeAreaReachingTheFileSystemFailsThatSocket) {
     ASSERT_EQ(j.job.host.CallsOf("MisCompare").size(), 1u);
     EXPECT_EQ(j.job.host.CallsOf("MisCompare")[0].b, 0x4u);
     ExpectMap(j, {{9, {8, 8, 9, 8}}, {10, {10, 10, 2047, 10}}, {13, {9, 9, 2047, 9}}});
-    // Nothing of the file system goes to the failed socket.
-    ASSERT_EQ(j.job.Program(), 0);
-    EXPECT_FALSE(j.job.Device(2).Written(2047, 0));
-    EXPECT_TRUE(j.job.Device(0).Written(9, 0));
+    // Nothing of the file system goes to the failed socket (the others get the pattern page).
+    const std::vector<std::vector<u8>> handed = Handed(j.job, 13, 0);
+    EXPECT_TRUE(handed[2].empty());
+    EXPECT_EQ(handed[0][64], 12);
+    EXPECT_EQ(Handed(j.job, 10, 0)[2], std::vector<u8>());
+    EXPECT_EQ(Handed(j.job, 10, 0)[1], PageOf(j.job.Image(), 10, 0));
 }
 
 // One region with X = 240 data blocks leaves room for 244 - 240 = 4 bad blocks.

@@ -100,6 +100,25 @@ struct Job {
     std::vector<u32> T(u32 logical) { return job.Translate(logical); }
 };
 
+// The page the scheme hands each DUT for logical page (blk, page); empty: no data for it.
+inline std::vector<std::vector<u8>> Handed(SchemeJob& job, u32 blk, u32 page) {
+    std::vector<u8> image = job.Image();
+    ImagePageInfo w{};
+    w.beg_data_p = image.data();
+    w.end_data_p = image.data() + image.size() - 1;
+    w.num_blks = job.Geometry().img_blocks;
+    w.image_pos = ~0ull;
+    BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_GANG;
+    u8* data[4] = {nullptr, nullptr, nullptr, nullptr};
+    job.Scheme().PageDataGet(blk, page, mode, data, w);
+    std::vector<std::vector<u8>> out(4);
+    for (int s = 0; s < 4; ++s) {
+        const u8* p = data[mode == BadBlockMgr::DATA_MODE_GANG ? 0 : s];
+        if (p != nullptr) out[static_cast<size_t>(s)].assign(p, p + kPage);
+    }
+    return out;
+}
+
 // The page a device got: "" when equal to want, else the first differing byte.
 inline std::string Mismatch(const std::vector<u8>& got, const std::vector<u8>& want) {
     for (size_t i = 0; i < got.size() && i < want.size(); ++i)
