@@ -231,6 +231,95 @@ TEST(MtkYblFmd4, Format1LeavesFiveBlocksBeforePartition3) {
     ExpectMap(j, {{2, {0, 0, 0, 0}}, {3, {1, 2, 1, 1}}, {4, {2, 3, 2, 2}}, {5, {8, 9, 9, 8}}, {7, {10, 11, 11, 10}}});
 }
 
+// Format 1 without file system: control pages at S_2 = 5, the ex-header across the end of
+// page 0 of blocks 3 and 4, partition 4 listed from page 1, partition 5 the U-Image.
+TEST(MtkYblFmd4, Format1PagesOfFourSocketsAreByteExact) {
+    Settings st;
+    st.feature = 1;
+    st.parts = {{1, 2, 0, 0}, {3, 2, 0, 0}, {5, 1, 0, 0}, {6, 2, 0, 0}, {8, 3, 0x21, 0}, {11, 1, 0x10, 0}};
+    st.ex_block = 3 | 4u << 16;
+    st.ex_addr = 1984;
+    Job j(12);
+    j.Build(st, SchemeJob::PatternImage(Geometry(12), 12));
+    j.job.PowerUp(Bad(kDev, {{2, 0x2}, {4, 0x4}, {12, 0x4}, {9, 0x8}}));
+    EXPECT_TRUE(Lines(j.job).empty());
+    ExpectMap(j, {{3, {2, 3, 2, 2}}, {5, {4, 5, 5, 4}}, {6, {10, 11, 11, 11}}, {7, {11, 12, 13, 12}}, {11, {15, 16, 17, 16}}});
+    ASSERT_EQ(j.job.Program(), 0);
+    EXPECT_TRUE(j.job.Verify().empty());
+    const std::vector<u8>& image = j.job.Image();
+    const u32 ex[4][2] = {{2, 3}, {3, 4}, {2, 3}, {2, 3}};  // logical 3 and 4
+    const char* const space[4] = {
+        "0A 00 00 00 0B 00 00 00 0B 00 00 00 0C 00 00 00 0E 00 00 00 0E 00 00 00",
+        "0B 00 00 00 0C 00 00 00 0C 00 00 00 0D 00 00 00 0F 00 00 00 0F 00 00 00",
+        "0B 00 00 00 0D 00 00 00 0D 00 00 00 0E 00 00 00 10 00 00 00 10 00 00 00",
+        "0B 00 00 00 0C 00 00 00 0C 00 00 00 0D 00 00 00 0F 00 00 00 0F 00 00 00"};
+    const u32 uimage[4] = {15, 16, 17, 16};
+    const u32 table[4][2] = {{10, 12}, {11, 13}, {11, 14}, {11, 13}};
+    const u32 lists[4][3] = {{13, 14, 15}, {14, 15, 16}, {15, 16, 17}, {14, 15, 16}};
+    for (int s = 0; s < 4; ++s) {
+        SCOPED_TRACE(s);
+        auto device = [&](u32 logical, u32 page) { return j.job.Device(s).Page(j.T(logical)[static_cast<size_t>(s)], page); };
+
+        // The ex-header: 64 bytes at 1984 of page 0 and 64 at 0 of page 1 of block 3.
+        std::vector<u8> header(image.begin() + PageAt(3, 0) + 1984, image.begin() + PageAt(3, 0) + 2048);
+        header.insert(header.end(), image.begin() + PageAt(3, 1), image.begin() + PageAt(3, 1) + 64);
+        Put32(header, 32, ex[s][0]);
+        Put32(header, 40, ex[s][1]);
+        Put32(header, 108, ex[s][1]);
+        for (u32 blk : {3u, 4u}) {
+            std::vector<u8> want = PageOf(image, blk, 0);
+            std::memcpy(want.data() + 1984, header.data(), 64);
+            EXPECT_EQ(Mismatch(device(blk, 0), CodePage(want)), "") << "ex-header page 0 of " << blk;
+            want = PageOf(image, blk, 1);
+            std::memcpy(want.data(), header.data() + 64, 64);
+            EXPECT_EQ(Mismatch(device(blk, 1), CodePage(want)), "") << "ex-header page 1 of " << blk;
+            EXPECT_EQ(device(blk, 2), PageOf(image, blk, 2));
+        }
+
+        u32 v = 0;
+        for (u32 w = 0; w < 32; ++w)
+            v ^= header[4 * w] | header[4 * w + 1] << 8 | header[4 * w + 2] << 16 | static_cast<u32>(header[4 * w + 3]) << 24;
+        std::vector<u8> want = PageOf(image, 1, 0);
+        for (u32 g = 0; g < 8; ++g) {
+            Put(want, 64 * g + 50, "01 00 00 00 00 00 00 00 00 00 00 00");
+            for (int i = 0; i < 4; ++i) want[64 * g + 24 + i] ^= static_cast<u8>(v >> (8 * i));
+        }
+        EXPECT_EQ(Mismatch(device(1, 0), CodePage(want)), "") << "boot page";
+
+        want = PageOf(image, 5, 0);
+        std::memcpy(want.data(), "MTK_FOTA_SUPER_BLOCK_HEADER_V01", 31);
+        EXPECT_EQ(Mismatch(device(5, 0), want), "") << "list header page";
+
+        // Space page: count 2 (partitions 3 and 4; the U-Image on its own entry).
+        want = PageOf(image, 5, 1);
+        Put(want, 4, "02 00 00 00");
+        std::memset(want.data() + 8, 0, 184);
+        Put(want, 8, space[s]);
+        Put(want, 128, "FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF");
+        Put32(want, 128, uimage[s]);
+        Put32(want, 132, uimage[s]);
+        std::memset(want.data() + 192, 0, 76);
+        u32 sum = 0;
+        for (u32 w = 0; w < 67; ++w) sum += want[4 * w] | want[4 * w + 1] << 8 | want[4 * w + 2] << 16 | static_cast<u32>(want[4 * w + 3]) << 24;
+        Put32(want, 268, sum);
+        EXPECT_EQ(Mismatch(device(5, 1), CodePage(want)), "") << "space page";
+
+        // Partition table page: record 0 stays 0 in format 1; count 3.
+        want = PageOf(image, 5, 2);
+        for (u32 k = 0; k < 10; ++k) Put32(want, 16 * k + 8, k == 1 ? table[s][0] : k == 2 ? table[s][1] : 0);
+        Put(want, 32 + 12, "45 4E 46 42");
+        Put32(want, 160, 3);
+        EXPECT_EQ(Mismatch(device(5, 2), CodePage(want)), "") << "partition table page";
+
+        // Partition 4's list starts at page 1.
+        EXPECT_EQ(device(8, 0), PageOf(image, 8, 0));
+        want = PageOf(image, 8, 1);
+        for (u32 e = 0; e < 3; ++e) Put32(want, 4 * e, lists[s][e]);
+        EXPECT_EQ(Mismatch(device(8, 1), CodePage(want)), "") << "block-list page";
+        EXPECT_EQ(device(8, 2), PageOf(image, 8, 2));
+    }
+}
+
 TEST(MtkYblFmd4, NoDataBlocksStillGetTheirPatternBlocks) {
     Job j(12);
     j.Build(Format2Fs(), Format2Image(0, {}));
