@@ -228,5 +228,26 @@ TEST(MtkYblFmd5, RegionRecordsRefusedAtInitialize) {
     j.Build(Format1(), image);
 }
 
+// 256 regions of one map block each (no head, no data): the region index has 8 bits.
+TEST(MtkYblFmd5, MoreThan255RegionsAreRefused) {
+    for (u32 regions : {255u, 256u}) {
+        SCOPED_TRACE(regions);
+        Settings s = Format1();
+        s.parts[4].size = regions;
+        const u32 blocks = 7 + regions;
+        Job j(blocks);
+        std::vector<u8> image = SchemeJob::PatternImage(Geometry(blocks), blocks);
+        for (size_t t = 0; t < kBlockTable.size(); ++t) Put32(image, kPage + 4 + 4 * t, kBlockTable[t]);
+        for (u32 b = 7; b < blocks; ++b) PutRegion(image, b, {0, 1, 0, 0, 16, {0}});
+        if (regions == 255) {
+            j.Build(s, image);
+            EXPECT_TRUE(j.job.host.Selected(1, 7 + 254));
+        } else {
+            const sim::HostError e = ExpectHostError([&] { j.Build(s, image); });
+            EXPECT_EQ(e.text, "Image Error: FS region record out of range.");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ybltest

@@ -171,6 +171,29 @@ TEST(MtkYblRefusals, RefusedHostMemory) {
     }
 }
 
+// The ex-header's block lies past the image: its bytes cannot be read at the scan.
+TEST(MtkYblRefusals, ExHeaderPastTheImageIsRefused) {
+    Job j(10);
+    Settings s = Plain();
+    s.feature = 1;
+    s.parts = {{1, 1, 0, 0}, {2, 1, 0, 0}, {3, 1, 0, 0}, {4, 1, 0, 0}};
+    s.ex_block = 20 | 2u << 16;
+    j.Build(s, Image(10));
+    const sim::HostError e = ExpectHostError([&] { j.job.PowerUp(std::vector<u8>(kDev, 0)); });
+    EXPECT_EQ(e.code, 553u);
+    EXPECT_EQ(e.text, "Image Error: image ends early.");
+}
+
+// The image header blocks translate to the last block; the line names DUT 0's call only.
+TEST(MtkYblRefusals, UnmappedBlocksTranslateToTheLastBlock) {
+    Job j(10);
+    j.Build(Plain(), Image(10));
+    j.job.PowerUp(std::vector<u8>(kDev, 0));
+    sim::DebugConsole::Get().Clear();
+    EXPECT_EQ(j.T(0), (std::vector<u32>{2047, 2047, 2047, 2047}));
+    EXPECT_EQ(skiptest::Count(skiptest::Console(), "unused 0 blk has called\n"), 1);
+}
+
 // Format 2, H = 0, partition 4 of two blocks with "Max Blks" 3 (partition 5 from its first
 // block + 3): DUT 2's two bad blocks in partition 4 push it onto partition 5's first block.
 Settings Chain() {
