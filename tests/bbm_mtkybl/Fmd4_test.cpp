@@ -93,15 +93,7 @@ TEST(MtkYblFmd4, Format2PagesOfFourSocketsAreByteExact) {
         std::memcpy(want.data(), "MTK_FOTA_SUPER_BLOCK_HEADER_V01", 31);
         EXPECT_EQ(Mismatch(device(3, 0), want), "") << "list header page";
 
-        want = PageOf(image, 3, 1);
-        Put(want, 4, "03 00 00 00");
-        std::memset(want.data() + 8, 0, 184);
-        Put(want, 8, space[s]);
-        Put(want, 128, "FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF");
-        std::memset(want.data() + 192, 0, 76);
-        u32 sum = 0;
-        for (u32 w = 0; w < 67; ++w) sum += want[4 * w] | want[4 * w + 1] << 8 | want[4 * w + 2] << 16 | static_cast<u32>(want[4 * w + 3]) << 24;
-        Put32(want, 268, sum);
+        want = SpacePage(PageOf(image, 3, 1), 3, space[s], "FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF");
         EXPECT_EQ(Mismatch(device(3, 1), CodePage(want)), "") << "space page";
 
         want = PageOf(image, 3, 2);
@@ -253,7 +245,8 @@ TEST(MtkYblFmd4, Format1PagesOfFourSocketsAreByteExact) {
         "0B 00 00 00 0C 00 00 00 0C 00 00 00 0D 00 00 00 0F 00 00 00 0F 00 00 00",
         "0B 00 00 00 0D 00 00 00 0D 00 00 00 0E 00 00 00 10 00 00 00 10 00 00 00",
         "0B 00 00 00 0C 00 00 00 0C 00 00 00 0D 00 00 00 0F 00 00 00 0F 00 00 00"};
-    const u32 uimage[4] = {15, 16, 17, 16};
+    const char* const uimage[4] = {"0F 00 00 00 0F 00 00 00 FF FF FF FF FF FF FF FF", "10 00 00 00 10 00 00 00 FF FF FF FF FF FF FF FF",
+                                   "11 00 00 00 11 00 00 00 FF FF FF FF FF FF FF FF", "10 00 00 00 10 00 00 00 FF FF FF FF FF FF FF FF"};
     const u32 table[4][2] = {{10, 12}, {11, 13}, {11, 14}, {11, 13}};
     const u32 lists[4][3] = {{13, 14, 15}, {14, 15, 16}, {15, 16, 17}, {14, 15, 16}};
     for (int s = 0; s < 4; ++s) {
@@ -291,17 +284,7 @@ TEST(MtkYblFmd4, Format1PagesOfFourSocketsAreByteExact) {
         EXPECT_EQ(Mismatch(device(5, 0), want), "") << "list header page";
 
         // Space page: count 2 (partitions 3 and 4; the U-Image on its own entry).
-        want = PageOf(image, 5, 1);
-        Put(want, 4, "02 00 00 00");
-        std::memset(want.data() + 8, 0, 184);
-        Put(want, 8, space[s]);
-        Put(want, 128, "FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF");
-        Put32(want, 128, uimage[s]);
-        Put32(want, 132, uimage[s]);
-        std::memset(want.data() + 192, 0, 76);
-        u32 sum = 0;
-        for (u32 w = 0; w < 67; ++w) sum += want[4 * w] | want[4 * w + 1] << 8 | want[4 * w + 2] << 16 | static_cast<u32>(want[4 * w + 3]) << 24;
-        Put32(want, 268, sum);
+        want = SpacePage(PageOf(image, 5, 1), 2, space[s], uimage[s]);
         EXPECT_EQ(Mismatch(device(5, 1), CodePage(want)), "") << "space page";
 
         // Partition table page: record 0 stays 0 in format 1; count 3.

@@ -12,6 +12,7 @@
 #include "support/bbm/PartitionTest.h"
 #include "support/bbm/SchemeJob.h"
 #include "tests/bbm_codes/CodeTestUtil.h"
+#include "tests/bbm_reserved/NRTestUtil.h"
 #include "tests/bbm_skip/SkipTestUtil.h"
 
 namespace ybltest {
@@ -102,21 +103,23 @@ struct Job {
 
 // The page the scheme hands each DUT for logical page (blk, page); empty: no data for it.
 inline std::vector<std::vector<u8>> Handed(SchemeJob& job, u32 blk, u32 page) {
-    std::vector<u8> image = job.Image();
-    ImagePageInfo w{};
-    w.beg_data_p = image.data();
-    w.end_data_p = image.data() + image.size() - 1;
-    w.num_blks = job.Geometry().img_blocks;
-    w.image_pos = ~0ull;
-    BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_GANG;
-    u8* data[4] = {nullptr, nullptr, nullptr, nullptr};
-    job.Scheme().PageDataGet(blk, page, mode, data, w);
-    std::vector<std::vector<u8>> out(4);
-    for (int s = 0; s < 4; ++s) {
-        const u8* p = data[mode == BadBlockMgr::DATA_MODE_GANG ? 0 : s];
-        if (p != nullptr) out[static_cast<size_t>(s)].assign(p, p + kPage);
-    }
+    std::vector<std::vector<u8>> out;
+    for (int s = 0; s < 4; ++s) out.push_back(nrtest::SchemePage(job, s, blk, page));
     return out;
+}
+
+// The expected space page: the image page with the count at 4, entries from 8 (the rest of
+// 8 .. 191 zero), the U-Image entry at 128, 76 zero bytes at 192 and the sum at 268.
+inline std::vector<u8> SpacePage(std::vector<u8> want, u32 count, const std::string& entries, const std::string& uimage) {
+    Put32(want, 4, count);
+    std::memset(want.data() + 8, 0, 184);
+    Put(want, 8, entries);
+    Put(want, 128, uimage);
+    std::memset(want.data() + 192, 0, 76);
+    u32 sum = 0;
+    for (u32 w = 0; w < 67; ++w) sum += want[4 * w] | want[4 * w + 1] << 8 | want[4 * w + 2] << 16 | static_cast<u32>(want[4 * w + 3]) << 24;
+    Put32(want, 268, sum);
+    return want;
 }
 
 // The page a device got: "" when equal to want, else the first differing byte.
