@@ -1,6 +1,7 @@
 #include "bbm/mediatek/BBMgr_MTK_YBL.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +17,7 @@ const char kErrNoPartitions[] = "Image Error: Number of Partitions set to 0.";
 const char kErrTooManyPartitions[] = "Image Error: Number of Partitions above 16.";
 const char kErrPartitionAddress[] = "Partition Address exceeds device size.";
 const char kErrUImage[] = "U-Image is not the last code image";
+const char kErrBImage[] = "B-Image is not the last code image";
 const char kErrNoFormat[] = "Image Error: Feature set selects no format.";
 const char kErrFewPartitions[] = "Image Error: too few code partitions for the format.";
 const char kErrFmd5FileSystem[] = "Image Error: FMD 5 has no file system in this format.";
@@ -42,11 +44,24 @@ void SwapPairs(u8* b, u32 n) {
 }  // namespace
 
 BBMgr_MTK_YBL::BBMgr_MTK_YBL(BBM_SCHEME_CTOR_PARAMS) : BBMgr_Qualcomm(BBM_SCHEME_CTOR_ARGS) {
-    DebugPrint("BBMgr_MTK_YBL: ctor\n");
+    Trace("BBMgr_MTK_YBL: ctor\n");
+}
+
+BBMgr_MTK_YBL::BBMgr_MTK_YBL(BBM_SCHEME_CTOR_PARAMS, const char* file, bool v306)
+    : BBMgr_Qualcomm(BBM_SCHEME_CTOR_ARGS), m_file(file), m_v306(v306) {}
+
+void BBMgr_MTK_YBL::Trace(const char* format, ...) const {
+    if (m_v306) return;
+    char buf[512];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(buf, sizeof buf, format, ap);
+    va_end(ap);
+    DebugPrint("%s", buf);
 }
 
 BBMgr_MTK_YBL::~BBMgr_MTK_YBL() {
-    DebugPrint("BBMgr_MTK_YBL: dtor\n");
+    Trace("BBMgr_MTK_YBL: dtor\n");
     for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
         if (m_dwBlockMap[s] != nullptr) m_flashapi_p->MemFree(m_dwBlockMap[s]);
         if (m_table_index[s] != nullptr) m_flashapi_p->MemFree(m_table_index[s]);
@@ -57,6 +72,7 @@ BBMgr_MTK_YBL::~BBMgr_MTK_YBL() {
     }
     if (m_logical_remap_blk != nullptr) m_flashapi_p->MemFree(m_logical_remap_blk);
     delete[] m_pattern_data;
+    delete[] m_ex_shared;
 }
 
 void* BBMgr_MTK_YBL::HostAlloc(u32 bytes, u8 fill) {
@@ -134,20 +150,22 @@ mtk::FotaInputs BBMgr_MTK_YBL::Inputs(int s) const {
     in.block_map = m_dwBlockMap[s];
     in.table_index = m_table_index[s];
     in.blocks = m_dev_blocks;
+    in.v306 = m_v306;
+    in.uimage = m_uimage;
     return in;
 }
 
 void BBMgr_MTK_YBL::Initialize() {
     BBMgr_Qualcomm::Initialize();
-    DebugPrint("BBMgr_MTK_YBL: Initialize\n");
+    Trace("BBMgr_MTK_YBL: Initialize\n");
     FlashProgAPI* api = m_flashapi_p;
     const u32 dev = m_dev_blocks;
     api->SFValueGet("FMD Version", &m_fmd);
     api->SFValueGet("ECC Version", &m_ecc);
     api->SFValueGet("Feature set", &m_Feature);
     api->SFValueGet("Map Table Offset", &m_map_offset);
-    DebugPrint("m_Feature = 0x%4X\n", m_Feature);
-    DebugPrint("FMD Version = 0x%4X\n", m_fmd);
+    Trace("m_Feature = 0x%4X\n", m_Feature);
+    Trace("FMD Version = 0x%4X\n", m_fmd);
     const u32 format = Format();
     // Without a format nothing places the code area.
     if (format == 0) Refuse(__LINE__, kErrNoFormat);
@@ -161,9 +179,9 @@ void BBMgr_MTK_YBL::Initialize() {
         m_ex_header0 = v & 0xFFFF;
         m_ex_header1 = v >> 16;
         api->SFValueGet("Ex-Header Addr", &m_ex_addr);
-        DebugPrint("m_ex_header0 = 0x%4X\n", m_ex_header0);
-        DebugPrint("m_ex_header1 = 0x%4X\n", m_ex_header1);
-        DebugPrint("m_ex_addr = 0x%4X\n", m_ex_addr);
+        Trace("m_ex_header0 = 0x%4X\n", m_ex_header0);
+        Trace("m_ex_header1 = 0x%4X\n", m_ex_header1);
+        Trace("m_ex_addr = 0x%4X\n", m_ex_addr);
         // The 128 bytes must lie in the block's main data.
         const u64 block_main = static_cast<u64>(m_mainarea_sz_bytes) * m_pages_per_blk;
         if (m_ex_header0 >= dev || m_ex_header1 >= dev || static_cast<u64>(m_ex_addr) + mtk::kExHeaderBytes > block_main)
@@ -206,12 +224,12 @@ void BBMgr_MTK_YBL::Initialize() {
             m_fs = true;
             m_fsl = part.start;
         }
-        DebugPrint("m_dwPartitionMaxblocks[%d] = %4X, MFlash = %X\n", static_cast<int>(p), part.max_blks,
+        Trace("m_dwPartitionMaxblocks[%d] = %4X, MFlash = %X\n", static_cast<int>(p), part.max_blks,
                    part.attribute & 1);
     }
     m_head = m_parts[0].start;
     m_num_fs_partitions = m_max_partitions - m_num_code_partitions;
-    DebugPrint("max_partitions = %d, m_num_code_partitions = %d, m_num_fs_partitions = %d\n",
+    Trace("max_partitions = %d, m_num_code_partitions = %d, m_num_fs_partitions = %d\n",
                static_cast<int>(m_max_partitions), static_cast<int>(m_num_code_partitions),
                static_cast<int>(m_num_fs_partitions));
     const u32 k = m_num_code_partitions;
@@ -234,7 +252,7 @@ void BBMgr_MTK_YBL::Initialize() {
         if (Fmd5() && m_table_index[s] == nullptr) m_table_index[s] = static_cast<u32*>(HostAlloc(dev * 4, 0xFF));
     }
     if (!Fmd5() && m_pattern_data == nullptr) {
-        DebugPrint("Make m_pattern_data : %4X\n", m_map_offset);
+        Trace("Make m_pattern_data : %4X\n", m_map_offset);
         m_pattern_data = new u8[m_page_sz_bytes];
         std::memset(m_pattern_data, 0xFF, m_page_sz_bytes);
         ImageRead(m_map_offset - m_page_sz_bytes, m_pattern_data, m_page_sz_bytes, __LINE__);
@@ -242,24 +260,28 @@ void BBMgr_MTK_YBL::Initialize() {
 
     for (u32 b = 0; b < m_head; ++b) {
         api->SectorSelectSet(1, b, 0);
-        DebugPrint("header_blk = %d does not programmed\n", static_cast<int>(b));
+        Trace("header_blk = %d does not programmed\n", static_cast<int>(b));
     }
-    api->SectorSelectApply();
+    // V306 applies only after each code partition and once at the end.
+    auto apply = [&] {
+        if (!m_v306) api->SectorSelectApply();
+    };
+    apply();
     if (m_fs) {
         if (Fmd5()) {
-            DebugPrint("Make MakeFSData\n");
+            Trace("Make MakeFSData\n");
             MakeFSData();
         } else {
             const u32 first = m_fsl + m_logical_blk_num;
             for (u32 r = 0; r < m_region_num; ++r) {
                 api->SectorSelectSet(1, first + r, 1);
-                DebugPrint("pattern block %d programmed\n", static_cast<int>(first + r));
+                Trace("pattern block %d programmed\n", static_cast<int>(first + r));
             }
-            api->SectorSelectApply();
+            apply();
             for (u32 b = first + m_region_num; b < dev; ++b) api->SectorSelectSet(1, b, 0);
-            api->SectorSelectApply();
+            apply();
         }
-        DebugPrint("Make m_dwReMapIndex\n");
+        Trace("Make m_dwReMapIndex\n");
         for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
             if (Fmd5() && m_remap[s] == nullptr)
                 m_remap[s] = static_cast<mtk::RemapRecord*>(HostAlloc((m_blk_bad_max + 1) * sizeof(mtk::RemapRecord), 0xFF));
@@ -269,20 +291,32 @@ void BBMgr_MTK_YBL::Initialize() {
     for (u32 p = 0; p < k; ++p) {
         const mtk::Partition& part = m_parts[p];
         if (part.start < dev) api->SectorSelectSet(1, part.start, 1);
-        DebugPrint("m_dwPartitionStartBlock %d programmed\n", static_cast<int>(part.start));
+        Trace("m_dwPartitionStartBlock %d programmed\n", static_cast<int>(part.start));
         const u32 next = p + 1 < k ? m_parts[p + 1].start : m_fsl;
         for (u32 b = part.start + part.size; b < next && b < dev; ++b) api->SectorSelectSet(1, b, 0);
-        DebugPrint("part_end = %d ~ next_st = %d does not programmed\n", static_cast<int>(part.start + part.size),
+        Trace("part_end = %d ~ next_st = %d does not programmed\n", static_cast<int>(part.start + part.size),
                    static_cast<int>(next));
         api->SectorSelectApply();
     }
-    if (format == 1) {
+    if (m_v306) api->SectorSelectApply();
+    if (format == 1 && m_v306) {
+        if (m_ex_shared == nullptr) m_ex_shared = new u8[mtk::kExHeaderBytes];
+        std::memset(m_ex_shared, 0xFF, mtk::kExHeaderBytes);
+        // A U-Image may stand before a B-Image that ends the code area.
+        const bool bimage = k > 0 && (m_parts[k - 1].attribute & mtk::kAttrBImage);
+        for (u32 p = 0; p + 1 < k; ++p) {
+            if (m_parts[p].attribute & mtk::kAttrBImage) Refuse(__LINE__, kErrBImage);
+            if (!(m_parts[p].attribute & mtk::kAttrUImage)) continue;
+            if (!bimage) Refuse(__LINE__, kErrUImage);
+            m_uimage = static_cast<int>(p);
+        }
+    } else if (format == 1) {
         for (auto& h : m_ex_header)
             if (h == nullptr) h = new u8[mtk::kExHeaderBytes]();
         for (u32 p = 0; p + 1 < k; ++p)
             if (m_parts[p].attribute & mtk::kAttrUImage) Refuse(__LINE__, kErrUImage);
     }
-    DebugPrint("end of BBMgr_MTK_YBL: Initialize\n");
+    Trace("end of BBMgr_MTK_YBL: Initialize\n");
 }
 
 BBMgr_MTK_YBL::Region BBMgr_MTK_YBL::ReadRegion(u32 b0) {
@@ -303,12 +337,12 @@ std::vector<BBMgr_MTK_YBL::Disk> BBMgr_MTK_YBL::Disks() const {
 
 void BBMgr_MTK_YBL::MakeFSData() {
     FlashProgAPI* api = m_flashapi_p;
-    DebugPrint("BBMgr_MTK_YBL: MakeFSData\n");
+    Trace("BBMgr_MTK_YBL: MakeFSData\n");
     const std::vector<Disk> disks = Disks();
-    DebugPrint("disk_loop = %d\n", static_cast<int>(disks.size()));
+    Trace("disk_loop = %d\n", static_cast<int>(disks.size()));
     std::vector<Region> regions;
     for (const Disk& d : disks) {
-        DebugPrint("disk_start = %d, disk_num_blks = %d, \n", static_cast<int>(d.start), static_cast<int>(d.blocks));
+        Trace("disk_start = %d, disk_num_blks = %d, \n", static_cast<int>(d.start), static_cast<int>(d.blocks));
         u64 off = 0;
         while (off < d.blocks) {
             const Region r = ReadRegion(static_cast<u32>(d.start + off));
@@ -326,25 +360,25 @@ void BBMgr_MTK_YBL::MakeFSData() {
             api->SectorSelectApply();
             off += span;
             regions.push_back(r);
-            DebugPrint("logical_blk_idx = %d \n", static_cast<int>(off));
+            Trace("logical_blk_idx = %d \n", static_cast<int>(off));
         }
     }
     m_region_num = static_cast<u16>(regions.size());
-    DebugPrint("m_region_num = %d \n", static_cast<int>(m_region_num));
+    Trace("m_region_num = %d \n", static_cast<int>(m_region_num));
     if (m_logical_remap_blk == nullptr && m_region_num > 0)
         m_logical_remap_blk = static_cast<RemapBlk*>(HostAlloc(m_region_num * sizeof(RemapBlk), 0xFF));
     for (u32 c = 0; c < m_region_num; ++c) {
         m_logical_remap_blk[c] = {regions[c].first + regions[c].head, regions[c].table_size};
-        DebugPrint("region_num = %d \n", static_cast<int>(c));
-        DebugPrint("m_logical_remap_blk[%d].log_blk_num = %d \n", static_cast<int>(c),
+        Trace("region_num = %d \n", static_cast<int>(c));
+        Trace("m_logical_remap_blk[%d].log_blk_num = %d \n", static_cast<int>(c),
                    static_cast<int>(m_logical_remap_blk[c].log_blk_num));
-        DebugPrint("m_logical_remap_blk[%d].mapping_table_size = %d \n", static_cast<int>(c),
+        Trace("m_logical_remap_blk[%d].mapping_table_size = %d \n", static_cast<int>(c),
                    static_cast<int>(m_logical_remap_blk[c].mapping_table_size));
     }
 }
 
 bool BBMgr_MTK_YBL::BadBlocksReadNotify() {
-    DebugPrint("BBMgr_MTK_YBL: BadBlocksReadNotify\n");
+    Trace("BBMgr_MTK_YBL: BadBlocksReadNotify\n");
     if (BBMgr_Qualcomm::BadBlocksReadNotify()) return true;
     bool stop = false;
     const u32 r = m_region_num;
@@ -369,7 +403,7 @@ bool BBMgr_MTK_YBL::BadBlocksReadNotify() {
     stop = Fmd5() ? FMD5MapBlocks() : FMD4MapBlocks();
     if (stop) return true;
     if (mtk::MapCheck(m_flashapi_p, m_dwBlockMap, m_dev_blocks, NumBlocksProgGet(), m_failed)) return true;
-    if (Format() == 1) {
+    if (Format() == 1 && !m_v306) {
         u8 image[mtk::kExHeaderBytes];
         GetExtBlkData(image);
         for (int s = 0; s < MAX_SOCKET_NUM; ++s) mtk::BuildExHeader(Inputs(s), image, m_ex_header0 == 0, m_ex_header[s]);
@@ -377,8 +411,20 @@ bool BBMgr_MTK_YBL::BadBlocksReadNotify() {
     return false;
 }
 
+void BBMgr_MTK_YBL::ExHeaderOf(int s, u8* dst) {
+    if (!m_v306) {
+        std::memcpy(dst, m_ex_header[s], mtk::kExHeaderBytes);
+        return;
+    }
+    // V306 builds it on the spot from the image.
+    u8 image[mtk::kExHeaderBytes];
+    std::memset(image, 0xFF, sizeof image);
+    GetExtBlkData(image);
+    mtk::BuildExHeader(Inputs(s), image, m_ex_header0 == 0, dst);
+}
+
 bool BBMgr_MTK_YBL::FMD4MapBlocks() {
-    DebugPrint("BBMgr_MTK_YBL: FMD4MapBlocks\n");
+    Trace("BBMgr_MTK_YBL: FMD4MapBlocks\n");
     bool stop = false;
     const u32 format = Format(), k_parts = m_num_code_partitions, h = m_head;
     const mtk::Partition* parts = m_parts;
@@ -429,7 +475,7 @@ bool BBMgr_MTK_YBL::FMD4MapBlocks() {
             stop |= FailSocket(s, text);
             continue;
         }
-        DebugPrint("m_FS_Start_L  = %d, m_logical_blk_num = %d, m_FS_Start_P  = %d\n", static_cast<int>(m_fsl),
+        Trace("m_FS_Start_L  = %d, m_logical_blk_num = %d, m_FS_Start_P  = %d\n", static_cast<int>(m_fsl),
                    static_cast<int>(m_logical_blk_num), static_cast<int>(m_FS_Start_P));
         const u32 regions = m_region_num;
         std::vector<u32> start(regions), offset(regions);
@@ -439,9 +485,9 @@ bool BBMgr_MTK_YBL::FMD4MapBlocks() {
             m_BadBlksInRegion[s][r] = BadBetween(s, start[r], start[r] + kRegionBlocks - 1);
             sum += kRegionData - m_BadBlksInRegion[s][r];
             offset[r] = sum;
-            DebugPrint("m_BadBlksInRegion[%d][%d] = %d\n", s, static_cast<int>(r), static_cast<int>(m_BadBlksInRegion[s][r]));
-            DebugPrint("logical_blk_Offset[%d] = %d\n", static_cast<int>(r), static_cast<int>(offset[r]));
-            DebugPrint("region_start[%d] = %d\n", static_cast<int>(r), static_cast<int>(start[r]));
+            Trace("m_BadBlksInRegion[%d][%d] = %d\n", s, static_cast<int>(r), static_cast<int>(m_BadBlksInRegion[s][r]));
+            Trace("logical_blk_Offset[%d] = %d\n", static_cast<int>(r), static_cast<int>(offset[r]));
+            Trace("region_start[%d] = %d\n", static_cast<int>(r), static_cast<int>(start[r]));
         }
         u32 region = 0, count = 0;
         bool entered = false;
@@ -466,7 +512,7 @@ bool BBMgr_MTK_YBL::FMD4MapBlocks() {
             const u32 logical = m_fsl + m_logical_blk_num + r;
             map[logical] = Skip(s, 0, start[r]);
             const char* kind = !entered || r > region ? "LAST " : r < region ? "No DATA " : "";
-            DebugPrint("%sMake Pattern blk for region%d : %d ==> %d\n", kind, static_cast<int>(r), static_cast<int>(logical),
+            Trace("%sMake Pattern blk for region%d : %d ==> %d\n", kind, static_cast<int>(r), static_cast<int>(logical),
                        static_cast<int>(map[logical]));
         }
     }
@@ -474,7 +520,7 @@ bool BBMgr_MTK_YBL::FMD4MapBlocks() {
 }
 
 bool BBMgr_MTK_YBL::FMD5MapBlocks() {
-    DebugPrint("BBMgr_MTK_YBL: FMD5MapBlocks\n");
+    Trace("BBMgr_MTK_YBL: FMD5MapBlocks\n");
     bool stop = false;
     const u32 h = m_head;
     const mtk::Partition* parts = m_parts;
@@ -486,14 +532,14 @@ bool BBMgr_MTK_YBL::FMD5MapBlocks() {
         std::memset(index, 0xFF, m_dev_blocks * 4);
         for (u32 b = h; b < h + parts[0].size; ++b) {
             map[b] = Skip(s, b - h, 0);
-            DebugPrint("m_dwBlockMap[%d][%d] = %d \n", s, static_cast<int>(b), static_cast<int>(map[b]));
+            Trace("m_dwBlockMap[%d][%d] = %d \n", s, static_cast<int>(b), static_cast<int>(map[b]));
         }
         // The table entry of partition 0's last block (an image that lacks it ends the read).
         const u32 last0 = map[h + parts[0].size - 1];
         u32 t = 0;
         while (GetBlkDataInFile(t) != last0) ++t;
         ++t;
-        DebugPrint("remap_idx = %d, m_dwPartitionStartBlock[1] = %d, fs_start_blk = %d \n", static_cast<int>(t),
+        Trace("remap_idx = %d, m_dwPartitionStartBlock[1] = %d, fs_start_blk = %d \n", static_cast<int>(t),
                    static_cast<int>(parts[1].start), static_cast<int>(m_fsl));
         for (u32 p = 1; p < m_num_code_partitions; ++p) {
             const mtk::Partition& prev = parts[p - 1];
@@ -505,11 +551,25 @@ bool BBMgr_MTK_YBL::FMD5MapBlocks() {
                 map[b] = GetBlkDataInFile(t);
                 index[b] = t++;
             }
+            // V306: the first block moves to the end, before the next start index is taken.
+            if (m_v306 && (parts[p].attribute & mtk::kAttrRotate) && parts[p].size > 1) {
+                const u32 first = parts[p].start, last = first + parts[p].size - 1;
+                const u32 m0 = map[first], i0 = index[first];
+                for (u32 b = first; b < last; ++b) {
+                    map[b] = map[b + 1];
+                    index[b] = index[b + 1];
+                }
+                map[last] = m0;
+                index[last] = i0;
+            }
         }
         if (!m_fs) continue;
         char text[128];
-        m_remap_count[s] = 0;
-        std::memset(m_remap[s], 0xFF, (m_blk_bad_max + 1) * sizeof(mtk::RemapRecord));
+        // V306 resets the records at the scan (NewDevicesNotify) instead.
+        if (!m_v306) {
+            m_remap_count[s] = 0;
+            std::memset(m_remap[s], 0xFF, (m_blk_bad_max + 1) * sizeof(mtk::RemapRecord));
+        }
         u32 c = 0;
         const std::vector<Disk> disks = Disks();
         for (size_t d = 0; d < disks.size() && !m_failed[s]; ++d) {
@@ -517,10 +577,10 @@ bool BBMgr_MTK_YBL::FMD5MapBlocks() {
                 const Region rg = ReadRegion(static_cast<u32>(disks[d].start + off));
                 const u64 table = rg.first * block_bytes + kRegionRecordBytes;
                 auto entry = [&](u32 i) { return ImageLE32(table + 4ull * i, __LINE__); };
-                DebugPrint("Region.GroupNum = %d\n", static_cast<int>(rg.groups));
-                DebugPrint("PhysicalBlkNum = %d, DataBlknum = %d\n", static_cast<int>(rg.entries), static_cast<int>(rg.data));
-                DebugPrint("RvdBlkStartLogAddr = %d, RvdBlkStartAddr = %d\n", static_cast<int>(rg.rvd_log), static_cast<int>(rg.rvd_start));
-                DebugPrint("Region.DataBlknum = %d\n", static_cast<int>(rg.data));
+                Trace("Region.GroupNum = %d\n", static_cast<int>(rg.groups));
+                Trace("PhysicalBlkNum = %d, DataBlknum = %d\n", static_cast<int>(rg.entries), static_cast<int>(rg.data));
+                Trace("RvdBlkStartLogAddr = %d, RvdBlkStartAddr = %d\n", static_cast<int>(rg.rvd_log), static_cast<int>(rg.rvd_start));
+                Trace("Region.DataBlknum = %d\n", static_cast<int>(rg.data));
                 u32 rvd[kMaxGroups];
                 for (u32& v : rvd) v = rg.rvd_start;
                 for (u32 j = 0; j < rg.data && !m_failed[s]; ++j) {
@@ -559,7 +619,7 @@ bool BBMgr_MTK_YBL::FMD5MapBlocks() {
                 // The map block: the highest good group-0 entry above the reserve in use.
                 u32 m = rg.entries - 1;
                 for (;;) {
-                    DebugPrint("remap_idx = %d  RvdBlkIdx[0]  = %d \n", static_cast<int>(m), static_cast<int>(rvd[0]));
+                    Trace("remap_idx = %d  RvdBlkIdx[0]  = %d \n", static_cast<int>(m), static_cast<int>(rvd[0]));
                     if (rvd[0] >= m || rg.entries == 0) {
                         std::snprintf(text, sizeof text, "Found too many bad blocks on DUT%d, Can not allocate FS remap block \n",
                                       4 - s);
@@ -568,10 +628,10 @@ bool BBMgr_MTK_YBL::FMD5MapBlocks() {
                     }
                     const u32 e = entry(m--);
                     if (IsBad(s, e >> 8)) continue;
-                    DebugPrint("physical_blk = %d  \n", static_cast<int>(e >> 8));
+                    Trace("physical_blk = %d  \n", static_cast<int>(e >> 8));
                     if ((e & 0xFF) != 0) continue;
                     map[rg.first + rg.head] = e >> 8;
-                    DebugPrint("FS map block : m_dwBlockMap[%d][%d] = %d  \n", s, static_cast<int>(rg.first + rg.head),
+                    Trace("FS map block : m_dwBlockMap[%d][%d] = %d  \n", s, static_cast<int>(rg.first + rg.head),
                                static_cast<int>(e >> 8));
                     break;
                 }
@@ -586,7 +646,7 @@ void BBMgr_MTK_YBL::BlockNumTranslate(u32 logical, u32 phys[4]) {
     for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
         const u32 p = logical < m_dev_blocks && m_dwBlockMap[s] != nullptr ? m_dwBlockMap[s][logical] : kNotMapped;
         phys[s] = p == kNotMapped ? m_dev_blocks - 1 : p;
-        if (p == kNotMapped && s == 0) DebugPrint("unused %d blk has called\n", static_cast<int>(logical));
+        if (p == kNotMapped && s == 0) Trace("unused %d blk has called\n", static_cast<int>(logical));
     }
 }
 
@@ -613,9 +673,12 @@ void BBMgr_MTK_YBL::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8* data[4
         }
     };
     if (blk == m_head && page == 0) {
-        DebugPrint("blk == 0 &&  page_num == 0\n");
-        for (int s = 0; s < MAX_SOCKET_NUM; ++s)
-            mtk::BuildBootPage(Inputs(s), image, m_page[s], format == 1 ? m_ex_header[s] : nullptr);
+        Trace("blk == 0 &&  page_num == 0\n");
+        for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+            u8 header[mtk::kExHeaderBytes];
+            if (format == 1) ExHeaderOf(s, header);
+            mtk::BuildBootPage(Inputs(s), image, m_page[s], format == 1 ? header : nullptr);
+        }
         set();
     } else if (blk < m_fsl) {
         const u32 s1 = m_max_partitions > 1 ? parts[1].start : kNotMapped;
@@ -630,7 +693,9 @@ void BBMgr_MTK_YBL::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8* data[4
         } else if (format == 1 && (blk == m_ex_header0 || blk == m_ex_header1)) {
             bool built = false;
             for (int s = 0; s < MAX_SOCKET_NUM; ++s)
-                built = mtk::BuildExHeaderPage(Inputs(s), image, m_page[s], page, m_ex_addr, m_ex_header[s]);
+                built = m_v306 ? mtk::BuildExHeaderPageInPlace(Inputs(s), image, m_page[s], page, m_ex_addr, m_ex_header0 == 0,
+                                                               m_ex_shared)
+                               : mtk::BuildExHeaderPage(Inputs(s), image, m_page[s], page, m_ex_addr, m_ex_header[s]);
             if (built) set();
         } else if (blk == (format == 2 ? s1 : s2) && page < 3) {
             for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
@@ -650,7 +715,7 @@ void BBMgr_MTK_YBL::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8* data[4
         for (u32 c = 0; c < m_region_num && m_logical_remap_blk != nullptr; ++c) {
             const RemapBlk& rb = m_logical_remap_blk[c];
             if (rb.log_blk_num != blk || static_cast<u64>(page) * m_mainarea_sz_bytes >= rb.mapping_table_size) continue;
-            DebugPrint("block_num = %d page_num = %d is m_logical_remap_blk[%d].log_blk_num\n", static_cast<int>(blk),
+            Trace("block_num = %d page_num = %d is m_logical_remap_blk[%d].log_blk_num\n", static_cast<int>(blk),
                        static_cast<int>(page), static_cast<int>(c));
             for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
                 const std::vector<mtk::RemapRecord> records(m_remap[s], m_remap[s] + m_remap_count[s]);
@@ -659,11 +724,11 @@ void BBMgr_MTK_YBL::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8* data[4
                 for (const mtk::RemapRecord& r : records) {
                     if (r.region != c) continue;
                     if (lo <= 2ull * r.index && 2ull * r.index < hi)
-                        DebugPrint("skt = %d, page_num = %d, remap_data_idx = %d, page_data_p = 0x%X%X\n", s,
+                        Trace("skt = %d, page_num = %d, remap_data_idx = %d, page_data_p = 0x%X%X\n", s,
                                    static_cast<int>(page), static_cast<int>(2 * r.index - lo), r.row & 0xFF, r.row >> 8 & 0xFF);
                     const u64 slots = rb.mapping_table_size - 16;
                     if (lo <= slots && slots < hi)
-                        DebugPrint("skt = %d, page_num = %d, remap_data_idx = %d, page_data_p = 0x%X%X\n", s,
+                        Trace("skt = %d, page_num = %d, remap_data_idx = %d, page_data_p = 0x%X%X\n", s,
                                    static_cast<int>(page), static_cast<int>(slots - lo + 2 * r.group), (r.row + 1) & 0xFF,
                                    (r.row + 1) >> 8 & 0xFF);
                 }

@@ -25,6 +25,12 @@ public:
     ~BBMgr_MTK_YBL() override;
 
 protected:
+    // A revision under its own file name; v306 selects the V306 rules and no trace lines.
+    BBMgr_MTK_YBL(BBM_SCHEME_CTOR_PARAMS, const char* file, bool v306);
+    void Trace(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+    // The socket's ex-header (format 1) into dst, as the boot page's XOR takes it.
+    void ExHeaderOf(int s, u8* dst);
+
     // Skip placement: the i-th good block (from 0) at or after physical block base.
     u32 Skip(int s, u32 i, u32 base) const;
     bool IsBad(int s, u32 block) const;
@@ -93,4 +99,7 @@ protected:
     };
     RemapBlk* m_logical_remap_blk = nullptr;
     bool m_failed[4] = {false, false, false, false};
+    bool m_v306 = false;
+    int m_uimage = -1;            // V306, format 1: the U-Image before the B-Image
+    u8* m_ex_shared = nullptr;    // V306: the one ex-header work buffer
 };
