@@ -1,6 +1,6 @@
 // "MTK YBL/RV4/DN7 Style V306": the B-Image with a U-Image before it, ex-headers patched in
 // each block's own page, rotated partitions under FMD 0x500, no trace lines.
-#include "tests/bbm_mtkybl/YblTestUtil.h"
+#include "tests/bbm_mtkybl/Fmd5Image.h"
 
 namespace ybltest {
 namespace {
@@ -146,6 +146,41 @@ TEST(MtkYblV306, RotatedPartitionIsListedInFormat1) {
     j.job.PowerUp(std::vector<u8>(kDev, 0));
     // Logical 6 and 7 on physical 10 and 11.
     EXPECT_EQ(Hex(Handed(j.job, 5, 0)[0].data(), 8), "0A 00 00 00 0B 00 00 00");
+}
+
+// An ex-header across the end of page 0: each block's own bytes, page 1 patched through
+// the shared buffer (rec(2) = 1 at header offset 32, in page 0, and 108, in page 1).
+TEST(MtkYblV306, ExHeaderAcrossThePageEnd) {
+    Settings s = UAndB();
+    s.ex_addr = 1984;
+    Job j(9);
+    BuildV306(j, s, SchemeJob::PatternImage(Geometry(9), 9));
+    j.job.PowerUp(Bad(kDev, {{9, 0x2}}));
+    for (u32 blk : {2u, 5u}) {
+        std::vector<u8> want = PageOf(j.job.Image(), blk, 0);
+        Put32(want, 1984 + 32, 1);
+        const std::vector<std::vector<u8>> page0 = Handed(j.job, blk, 0), page1 = Handed(j.job, blk, 1);
+        std::vector<u8> want1 = PageOf(j.job.Image(), blk, 1);
+        Put32(want1, 108 - 64, 1);
+        for (int d = 0; d < 4; ++d) {
+            EXPECT_EQ(Mismatch(page0[static_cast<size_t>(d)], CodePage(want)), "") << blk << " DUT " << d;
+            EXPECT_EQ(Mismatch(page1[static_cast<size_t>(d)], CodePage(want1)), "") << blk << " DUT " << d;
+        }
+    }
+}
+
+// The replacement records start empty at every scan: a second scan without bad blocks
+// leaves region 0's mapping table the image's.
+TEST(MtkYblV306, RecordsStartEmptyAtEveryScan) {
+    Job j(14);
+    BuildV306(j, Format1(), Format1Image());
+    j.job.PowerUp(Bad(kDev, {{100, 0x2}}));
+    std::vector<u8> want = PageOf(j.job.Image(), 8, 0);
+    Put(want, 0, "01 00");
+    Put(want, 496, "02 00");
+    EXPECT_EQ(Mismatch(Handed(j.job, 8, 0)[1], FsPage(want, 0, 0x500)), "");
+    j.job.PowerUp(std::vector<u8>(kDev, 0));
+    EXPECT_EQ(Mismatch(Handed(j.job, 8, 0)[1], FsPage(PageOf(j.job.Image(), 8, 0), 0, 0x500)), "");
 }
 
 }  // namespace
