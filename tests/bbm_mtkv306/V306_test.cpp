@@ -183,5 +183,20 @@ TEST(MtkYblV306, RecordsStartEmptyAtEveryScan) {
     EXPECT_EQ(Mismatch(Handed(j.job, 8, 0)[1], FsPage(PageOf(j.job.Image(), 8, 0), 0, 0x500)), "");
 }
 
+// Format 2 with a B-Image last: its 8 bytes follow the (absent) U-Image's in the 16-byte entry,
+// and it keeps its own partition entry.
+TEST(MtkYblV306, BImageInFormat2) {
+    Settings s;
+    s.feature = 2;
+    s.parts = {{1, 1, 0, 0}, {2, 1, 0, 0}, {3, 1, 0, 0}, {4, 2, 0x80, 0}};
+    Job j(6);
+    BuildV306(j, s, SchemeJob::PatternImage(Geometry(6), 6));
+    j.job.PowerUp(std::vector<u8>(kDev, 0));
+    const std::vector<u8> space = Handed(j.job, 2, 1)[0];
+    EXPECT_EQ(Hex(space.data() + 4, 28),
+              "02 00 00 00 02 00 00 00 02 00 00 00 02 00 00 00 03 00 00 00 04 00 00 00 04 00 00 00");
+    EXPECT_EQ(Hex(space.data() + 128, 16), "FF FF FF FF FF FF FF FF 03 00 00 00 04 00 00 00");
+}
+
 }  // namespace
 }  // namespace ybltest
