@@ -42,6 +42,7 @@ void End(const FotaInputs& in, u8* buf, bool fsPage, int value) {
 
 u32 FotaInputs::CountedPartitions() const {
     const u32 k = code_partitions;
+    if (v306) return format == 1 && BImage() ? k - 1 : k;
     return format == 1 && k > 0 && (Attr(k - 1) & kAttrUImage) ? k - 1 : k;
 }
 
@@ -69,11 +70,11 @@ void BuildSpacePage(const FotaInputs& in, const u8* image, u8* buf) {
     Begin(in, image, buf);
     const u32 f = in.format == 2 ? 2 : 3;
     const u32 e = in.CountedPartitions();
-    PutLE32(buf + 4, e - f);
+    PutLE32(buf + 4, e - f - (in.UImageApart(e) ? 1 : 0));
     for (u32 i = 0; i < 14; ++i) {
         u8* entry = buf + 8 + 12 * i + (i >= 10 ? 16 : 0);
         const u32 p = f + i;
-        if (p >= e || p >= in.num_parts) {
+        if (p >= e || p >= in.num_parts || (in.UImageApart(e) && p == static_cast<u32>(in.uimage))) {
             std::memset(entry, 0, 12);
             continue;
         }
@@ -85,10 +86,16 @@ void BuildSpacePage(const FotaInputs& in, const u8* image, u8* buf) {
     }
     u8* uimage = buf + 128;
     std::memset(uimage, 0xFF, 16);
+    auto put_entry = [&](u8* at, u32 p) {
+        PutLE32(at, in.Rec(in.parts[p].start));
+        PutLE32(at + 4, in.Rec(in.parts[p].start + in.parts[p].size - 1));
+    };
     const u32 u = in.code_partitions - 1;
-    if (in.code_partitions > 0 && u < in.num_parts && (in.Attr(u) & kAttrUImage)) {
-        PutLE32(uimage, in.Rec(in.parts[u].start));
-        PutLE32(uimage + 4, in.Rec(in.parts[u].start + in.parts[u].size - 1));
+    if (in.v306) {
+        if (in.UImageApart(e)) put_entry(uimage, static_cast<u32>(in.uimage));
+        if (in.BImage() && u < in.num_parts) put_entry(uimage + 8, u);
+    } else if (in.code_partitions > 0 && u < in.num_parts && (in.Attr(u) & kAttrUImage)) {
+        put_entry(uimage, u);
     }
     std::memset(buf + 192, 0, 76);
     u32 sum = 0;
@@ -101,9 +108,11 @@ void BuildPartitionTablePage(const FotaInputs& in, const u8* image, u8* buf) {
     Begin(in, image, buf);
     const u32 f = in.format == 3 ? 1 : 2;
     const u32 e = in.CountedPartitions();
+    const bool apart = in.format == 1 && in.UImageApart(e);
     for (u32 k = 0; k < 10; ++k) {
         u8* rec = buf + 16 * k;
         const u32 p = f + k;
+        if (apart && p == static_cast<u32>(in.uimage)) continue;  // the image's record
         const bool written = p < e && p < in.num_parts && !(in.format == 1 && k == 0);
         PutLE32(rec + 8, written ? in.Rec(in.parts[p].start) : 0);
         if (written && (in.Attr(p) & kAttrRecord0)) PutLE32(buf + 8, in.Rec(in.parts[p].start));
@@ -112,13 +121,14 @@ void BuildPartitionTablePage(const FotaInputs& in, const u8* image, u8* buf) {
         else if (in.Attr(p) & kAttrReserve)
             std::memcpy(rec + 12, "RESB", 4);
     }
-    PutLE32(buf + 160, e - f);
+    PutLE32(buf + 160, e - f - (apart ? 1 : 0));
     End(in, buf, false, 0);
 }
 
 bool IsListed(const FotaInputs& in, u32 p) {
     const u32 p0 = in.format == 3 ? 2 : in.format == 2 ? 3 : 4;
-    return (in.Attr(p) & kAttrListed) && p >= p0 && p < in.code_partitions && p < in.num_parts;
+    const u32 listed = in.v306 && in.format == 1 ? kAttrListed | kAttrRotate : kAttrListed;
+    return (in.Attr(p) & listed) && p >= p0 && p < in.code_partitions && p < in.num_parts;
 }
 
 bool BuildBlockListPage(const FotaInputs& in, const u8* image, u8* buf, u32 p, u32 q) {
@@ -177,6 +187,36 @@ bool BuildExHeaderPage(const FotaInputs& in, const u8* image, u8* buf, u32 page,
         std::memcpy(buf + at, exHeader, in_first);
     else
         std::memcpy(buf, exHeader + in_first, kExHeaderBytes - in_first);
+    End(in, buf, false, 0);
+    return true;
+}
+
+bool BuildExHeaderPageInPlace(const FotaInputs& in, const u8* image, u8* buf, u32 page, u32 addr, bool firstBlock0,
+                              u8* shared) {
+    const u32 main = in.geometry.main_bytes;
+    if (main == 0) return false;
+    const u32 first_page = addr / main;
+    const u32 at = addr % main;
+    const bool crosses = at + kExHeaderBytes > main;
+    if (page != first_page && !(crosses && page == first_page + 1)) return false;
+    Begin(in, image, buf);
+    u8 header[kExHeaderBytes];
+    if (!crosses) {
+        std::memcpy(header, buf + at, kExHeaderBytes);
+        BuildExHeader(in, header, firstBlock0, buf + at);
+    } else {
+        const u32 head = main - at;
+        if (page == first_page)
+            std::memcpy(shared, buf + at, head);
+        else
+            std::memcpy(shared + head, buf, kExHeaderBytes - head);
+        std::memcpy(header, shared, kExHeaderBytes);
+        BuildExHeader(in, header, firstBlock0, shared);
+        if (page == first_page)
+            std::memcpy(buf + at, shared, head);
+        else
+            std::memcpy(buf, shared + head, kExHeaderBytes - head);
+    }
     End(in, buf, false, 0);
     return true;
 }

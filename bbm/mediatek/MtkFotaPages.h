@@ -27,6 +27,8 @@ const u32 kAttrReserve = 0x02;       // "RESB"
 const u32 kAttrRecord0 = 0x08;       // record 0 of the partition table points here
 const u32 kAttrUImage = 0x10;        // the U-Image (last code partition only)
 const u32 kAttrListFromPage1 = 0x20; // format 1: the block lists start at page 1
+const u32 kAttrRotate = 0x40;        // V306: the first block moves to the end (format 1: listed)
+const u32 kAttrBImage = 0x80;        // V306: the B-Image (last code partition only)
 
 const u32 kNotMapped = 0xFFFFFFFFu;
 const u32 kExHeaderBytes = 128;
@@ -43,6 +45,8 @@ struct FotaInputs {
     const u32* block_map = nullptr;  // the socket's physical block of each logical block
     const u32* table_index = nullptr;  // FMD 0x500: the table index of each logical block
     u32 blocks = 0;                  // entries of the two maps
+    bool v306 = false;               // the V306 rules: B-Image, a U-Image before it, rotation
+    int uimage = -1;                 // V306, format 1: the U-Image before the B-Image
 
     u32 PageBytes() const { return geometry.main_bytes + geometry.spare_bytes; }
     u32 Phys(u32 b) const { return b < blocks && block_map ? block_map[b] : kNotMapped; }
@@ -50,6 +54,9 @@ struct FotaInputs {
     u32 Attr(u32 p) const { return p < num_parts ? parts[p].attribute : 0; }
     // The last code partition counted in the space and partition table pages.
     u32 CountedPartitions() const;
+    bool BImage() const { return v306 && code_partitions > 0 && (Attr(code_partitions - 1) & kAttrBImage); }
+    // V306: the U-Image before the B-Image, counted apart (format 1 only sets it).
+    bool UImageApart(u32 e) const { return v306 && uimage > 0 && static_cast<u32>(uimage) < e; }
 };
 
 // Boot page (logical block H = S_0, page 0): in each of the 8 records of 64 bytes, LE16 at
@@ -79,6 +86,11 @@ void BuildExHeader(const FotaInputs& in, const u8* image128, bool firstBlock0, u
 // Page page of an ex-header block: the part of the ex-header at main-data address addr that
 // falls into it. False for a page that holds none of it (and is not the page after it).
 bool BuildExHeaderPage(const FotaInputs& in, const u8* image, u8* buf, u32 page, u32 addr, const u8* exHeader);
+// V306: page page of an ex-header block patched in place: the ex-header part of the block's
+// own image page at main-data address addr gets the socket's numbers (BuildExHeader's
+// fields), through shared when it crosses the page end. False for a page without part of it.
+bool BuildExHeaderPageInPlace(const FotaInputs& in, const u8* image, u8* buf, u32 page, u32 addr, bool firstBlock0,
+                              u8* shared);
 // Pattern page of a region: the template page with v = bad blocks + 12 at 64 and 320, and
 // the file-system spare with value v.
 void BuildPatternPage(const FotaInputs& in, const u8* templatePage, u8* buf, u32 regionBadBlocks);
