@@ -275,6 +275,7 @@ TEST(Gbbm22, ControlPagesOfFourSocketsOn512Words8Bit) { ExpectControlPages(Part(
 TEST(Gbbm22, ControlPagesOfFourSocketsOn512Words16Bit) { ExpectControlPages(Part(512, 16, 16)); }
 TEST(Gbbm22, ControlPagesOfFourSocketsOn1024Words16Bit) { ExpectControlPages(Part(1024, 32, 16)); }
 TEST(Gbbm22, ControlPagesOfFourSocketsOn2048Words8Bit) { ExpectControlPages(Part(2048, 64, 8)); }
+TEST(Gbbm22, ControlPagesOfFourSocketsOnThisPart) { ExpectControlPages(Part(2048, 224, 8)); }
 
 // How pages are handed out: FF pages to all sockets at once or per socket.
 TEST(Gbbm22, FfPagesAreGangedOnlyWhereTheLayoutSaysSo) {
@@ -361,7 +362,9 @@ TEST(Gbbm22, PcbsAndReplacementsOfThePartsCases) {
             EXPECT_EQ(job.Translate(first + i)[0], clean[i]) << "PCB " << i;
         }
         for (const auto& [b, r] : c.replaced) {
-            if (b < 1948) EXPECT_EQ(job.Translate(b), (std::vector<u32>{b, r, b, b})) << b;
+            if (b < 1948) {
+                EXPECT_EQ(job.Translate(b), (std::vector<u32>{b, r, b, b})) << b;
+            }
             u32* table = nullptr;
             const u32 n = job.Scheme().GetBadBlockTable(1, &table);
             bool found = false;
@@ -467,10 +470,11 @@ TEST(Gbbm22, SocketsWithMoreBadBlocksThanTheMapsHoldFail) {
         EXPECT_EQ(Failures(job), c.lines.empty() ? std::vector<std::string>{} : std::vector<std::string>{"6 4 0 value 1"});
         const u32 header = 1648 + 2;
         const std::vector<u8> p = PageOf(job, header, 0).socket[2];
-        if (c.lines.empty())
+        if (c.lines.empty()) {
             EXPECT_EQ(Hex(p.data(), 8), "55 4C 4F 43 4B 50 43 48");
-        else
+        } else {
             EXPECT_EQ(p, std::vector<u8>(job.Geometry().PageBytes(), 0xFF));
+        }
         // The rebuild at block 0 page 0 fails the socket again and is not answered.
         job.host.ClearCalls();
         PageOf(job, 0, 0);
@@ -485,6 +489,7 @@ TEST(Gbbm22, RbaOfSixAllowsNoBadBlock) {
     EXPECT_EQ(job.Scheme().m_blk_bad_max, 0u);
     job.PowerUp(std::vector<u8>(256, 0));
     for (u32 i = 0; i < 6; ++i) EXPECT_EQ(job.Translate(250 + i)[0], i < 4 ? 250 + i : 255 - (i - 4));
+    EXPECT_NE(sim::DebugConsole::Get().Text().find(" m_first_UPCB_blk[3] = 252 m_first_LPCB_blk[3] = 255\n"), std::string::npos);
     job.host.ClearCalls();
     job.PowerUp(parttest::BadArray(256, {{7}}));
     EXPECT_EQ(Failures(job), std::vector<std::string>{"6 1 0 value 1"});

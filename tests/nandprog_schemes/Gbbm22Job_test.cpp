@@ -73,7 +73,9 @@ TEST(NandprogGbbm22Job, FourSocketsGetTheirOwnControlPages) {
         EXPECT_EQ(HexBytes(u.substr(1024 + 8, 4)), "11 11 11 11");
         EXPECT_EQ(HexBytes(u.substr(1024 + 260, 4)), "22 22 22 22");
         EXPECT_EQ(HexBytes(u.substr(2048, 8)), "FF FF FF FF FF FE FF FF");
-        if (k.code != nullptr) EXPECT_EQ(HexBytes(u.substr(2048 + 8, 3)), k.code);
+        if (k.code != nullptr) {
+            EXPECT_EQ(HexBytes(u.substr(2048 + 8, 3)), k.code);
+        }
         EXPECT_EQ(u.substr(2048 + 64), std::string(224 - 64, '\xFF'));
         EXPECT_EQ(HexBytes(DumpPage(dump, k.pcb3, 0).substr(10, 2)), HexBytes(std::string{static_cast<char>(k.pcb2 & 0xFF), static_cast<char>(k.pcb2 >> 8)}));
         EXPECT_EQ(HexBytes(DumpPage(dump, k.pcb2, 1).substr(0, 4)), "FE FC 01 00");
