@@ -11,6 +11,7 @@
 #include "support/SimEnv.h"
 #include "support/bbm/RegistryEntries.h"
 #include "tests/bbm_codes/CodeTestUtil.h"
+#include "tests/bbm_gbbm2/GbbmTest.h"
 #include "tests/bbm_table/TableTest.h"
 
 namespace {
@@ -19,6 +20,9 @@ using bbmtest::SchemeGeometry;
 using bbmtest::SchemeJob;
 using codetest::Bytes;
 using codetest::Hex;
+using gbbmtest::Filled;
+using gbbmtest::Part;
+using gbbmtest::Slice;
 using tbt::Failures;
 using tbt::LogWith;
 using tbt::PageOf;
@@ -35,16 +39,6 @@ struct Partition {
     u32 id, attribute, start, length;
 };
 
-SchemeGeometry Part(u32 mainWords, u32 spareWords, u8 busBits, u32 dev = 256, u32 pages = 8) {
-    SchemeGeometry g;
-    g.dev_blocks = dev;
-    g.img_blocks = dev;
-    g.pages_per_blk = pages;
-    g.main_words = mainWords;
-    g.spare_words = spareWords;
-    g.bus_bits = busBits;
-    return g;
-}
 
 // EPIA information: Inf1 bytes 01 02 03 .., Inf2 bytes 80 81 .., 260 bytes each (8 past what is kept).
 std::vector<u8> Counting(u8 first) {
@@ -75,16 +69,7 @@ void Configure(SchemeJob& job, const Areas& a = Areas(), const std::vector<Parti
     job.host.SetOptionFlag(8, 1);
 }
 
-std::vector<u8> Filled(u32 bytes, const std::vector<std::pair<u32, std::string>>& at) {
-    std::vector<u8> p(bytes, 0xFF);
-    for (const auto& [off, hex] : at) {
-        const std::vector<u8> v = Bytes(hex);
-        std::copy(v.begin(), v.end(), p.begin() + off);
-    }
-    return p;
-}
 
-std::vector<u8> Slice(const std::vector<u8>& v, u32 from, u32 n) { return {v.begin() + from, v.begin() + from + n}; }
 
 TEST(Gbbm22Registry, ListsTheScheme) { bbmtest::ExpectRegistryEntries({{0x70, "ORBE GBBM v2.2", "..\\BBMgr_GBBM22_ORBE"}}); }
 
@@ -595,11 +580,7 @@ TEST(Gbbm22, BlocksAndPagesOutOfRangeRaise40) {
         {"page past the block", [&] { PageOf(job, 210, 9); }},
         {"PCB index 6", [&] { PageOf(job, 214, 0); }},
     };
-    for (const auto& [what, call] : cases) {
-        SCOPED_TRACE(what);
-        const sim::HostError e = ExpectHostError(call);
-        EXPECT_EQ(e.code, 40u);
-    }
+    gbbmtest::ExpectRaise40(cases);
 }
 
 }  // namespace
