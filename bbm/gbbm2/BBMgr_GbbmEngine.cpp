@@ -253,6 +253,7 @@ void BBMgr_GbbmEngine::SocketStructuresBuild(int s) {
     for (u32 x = 0; x < sectors; ++x) {
         std::memcpy(buf[kUnlockedMap] + 512 * x, kMapHeader, 4);
         std::memcpy(buf[kLockedMap] + 512 * x, kMapHeader, 4);
+        buf[kLockedMap][512 * x + 2] = m_layout.locked_map_version;
     }
     u32 unlocked = 0, locked = 0;
     for (u32 j = 0; j < m_bad_listed[s]; ++j) {
@@ -374,8 +375,8 @@ void BBMgr_GbbmEngine::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8* dat
     }
     const u32 pcb = blk - m_UBAImgBlocks;
     if (pcb >= Pcbs()) Raise(40, __LINE__, nullptr);
-    if (m_layout.pages != nullptr) {
-        if (blk == 511) DebugPrint("block_num = 511, blk_num = %d\n", static_cast<int>(pcb));
+    if (m_layout.block511_debug_line && blk == 511) DebugPrint("block_num = 511, blk_num = %d\n", static_cast<int>(pcb));
+    if (m_layout.pages != nullptr && (m_main_words == 512 || m_layout.large_from_table)) {
         TablePageGet(pcb, page, mode, data);
         return;
     }
@@ -396,6 +397,7 @@ void BBMgr_GbbmEngine::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8* dat
         }
         for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
             AssembleLargePage(s, pcb, page, blk, window);
+            if (m_layout.large_partition_page) PartitionLargePageFinish(s, pcb, page);
             data[s] = m_assembly[s];
         }
         return;
@@ -419,6 +421,7 @@ void BBMgr_GbbmEngine::AssembleLargePage(int s, u32 pcb, u32 page, u32 blk, Imag
     }
     if (type == kUnlockedHeader) return;
     if (type == kLockedHeader) {
+        if (m_layout.large_partition_page) return;  // the partition page's sectors follow
         DATA_MODE_E m = DATA_MODE_GANG;
         u8* image[4] = {nullptr, nullptr, nullptr, nullptr};
         BadBlockMgr::PageDataGet(blk, 0, m, image, window);
@@ -429,6 +432,34 @@ void BBMgr_GbbmEngine::AssembleLargePage(int s, u32 pcb, u32 page, u32 blk, Imag
     for (u32 j = 2; j < 4; ++j) {
         std::memcpy(a + 512 * j, st, 4);
         std::memcpy(a + 2048 + 16 * j, st + 2048, 16);
+    }
+}
+
+// The partition layout's sectors 2-3 and the chunks' codes over the page as handed out:
+// bytes 8-11 of chunk j = c1, c0, the former byte 11, c2.
+void BBMgr_GbbmEngine::PartitionLargePageFinish(int s, u32 pcb, u32 page) {
+    u8* a = m_assembly[s];
+    if (page == 0) {
+        for (u32 j = 2; j < 4; ++j) {
+            if (pcb == 0) {
+                std::memset(a + 512 * j, 0xFF, 512);
+                std::memcpy(a + 512 * j + 4, "\x01\xF8\x00\x00", 4);
+                std::memset(a + 2048 + 16 * j, 0xFF, 16);
+                a[2048 + 16 * j + 4] = 0xFE;
+            } else {
+                std::memcpy(a + 512 * j, m_struct[s][kPartitionTable], 512);
+                std::memcpy(a + 2048 + 16 * j, m_struct[s][kPartitionTable] + 2048, 16);
+            }
+        }
+    }
+    for (u32 j = 0; j < 4; ++j) {
+        u8 c[3];
+        ECC_GenM(a + 512 * j, c);
+        u8* chunk = a + 2048 + 16 * j;
+        chunk[8] = c[1];
+        chunk[9] = c[0];
+        chunk[10] = chunk[11];
+        chunk[11] = c[2];
     }
 }
 

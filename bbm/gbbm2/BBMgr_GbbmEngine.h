@@ -50,7 +50,13 @@ struct GbbmLayout {
     bool erase_device_blocks = false;  // erase selection by device block, program by logical
     bool rebuild_at_first_page = false;  // control pages built again at block 0 page 0
     const PageTables* pages = nullptr;   // null: three control blocks with fixed pages
+    bool large_from_table = true;    // false: large pages as with null pages, small ones by the table
     bool pcb_debug_line = false;
+    bool block511_debug_line = false;  // a line per control page asked for logical block 511
+    u8 locked_map_version = 1;       // byte 2 of the locked map's header
+    // 1024-word pages: the partition page beside LOCKPCHD, the marked sectors beside ULOCKPCH,
+    // and each chunk's code of its sector as handed out.
+    bool large_partition_page = false;
 };
 
 class BBMgr_GbbmEngine : public BadBlockMgr {
@@ -115,6 +121,7 @@ private:
     u8* PageOfStructure(int s, u32 pcb, u32 page);
     void AssembleLargePage(int s, u32 pcb, u32 page, u32 blk, ImagePageInfo& window);
     void TablePageGet(u32 pcb, u32 page, DATA_MODE_E& mode, u8* data[4]);
+    void PartitionLargePageFinish(int s, u32 pcb, u32 page);
     u32 MapSectors() const { return m_main_words == 512 ? 1 : m_layout.map_sectors; }
     u32 MapCapacity() const { return kMapEntriesPerSector * (m_main_words == 512 ? 1 : m_layout.map_sectors_programmed); }
     [[noreturn]] void UnsupportedPage() const;

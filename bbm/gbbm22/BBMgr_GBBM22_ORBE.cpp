@@ -49,6 +49,7 @@ GbbmLayout Layout(const GbbmLayout::PageTables* pages) {
     l.rebuild_at_first_page = true;
     l.pages = pages;
     l.pcb_debug_line = true;
+    l.block511_debug_line = true;
     return l;
 }
 const GbbmLayout kLayout8 = Layout(&kPages8);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "bbm/codes/EccGen.h"
 #include "support/SimEnv.h"
 #include "support/bbm/SchemeJob.h"
 #include "tests/bbm_codes/CodeTestUtil.h"
@@ -38,6 +39,16 @@ inline std::vector<u8> Filled(u32 bytes, const std::vector<std::pair<u32, std::s
 }
 
 inline std::vector<u8> Slice(const std::vector<u8>& v, u32 from, u32 n) { return {v.begin() + from, v.begin() + from + n}; }
+
+// 512 words of 8 bits, RBA 208 of 8-page blocks on 256 blocks: the spare of each structure
+// type (page numbers of the RBA start, the last block, the RBA start's page 2).
+inline std::vector<u8> SmallSpare(const std::vector<u8>& sector, u32 type) {
+    EccGen3(sector.data(), false);
+    const std::string code = codetest::Hex(ecc_gen, 3);
+    const char* address[7] = {"80 06 00 ", nullptr, "F8 07 00 ", "82 06 00 ", "", "", ""};
+    if (type == 1) return std::vector<u8>(16, 0xFF);
+    return Filled(16, {{0, std::string(address[type]) + "FE FF FF " + code + " 00 00"}});
+}
 
 // Each call raises 40.
 inline void ExpectRaise40(const std::vector<std::pair<const char*, std::function<void()>>>& cases) {

@@ -23,6 +23,7 @@ using codetest::Hex;
 using gbbmtest::Filled;
 using gbbmtest::Part;
 using gbbmtest::Slice;
+using gbbmtest::SmallSpare;
 using tbt::Failures;
 using tbt::LogWith;
 using tbt::PageOf;
@@ -163,14 +164,6 @@ std::vector<std::vector<u8>> Sectors(const SocketCase& c) {
     };
 }
 
-// 512 words of 8 bits: the spare of each type (24-bit page numbers of 8-page blocks).
-std::vector<u8> SmallSpare(const std::vector<u8>& sector, u32 type) {
-    EccGen3(sector.data(), false);
-    const std::string code = Hex(ecc_gen, 3);
-    const char* address[7] = {"80 06 00 ", nullptr, "F8 07 00 ", "82 06 00 ", "", "", ""};
-    if (type == 1) return std::vector<u8>(16, 0xFF);
-    return Filled(16, {{0, std::string(address[type]) + "FE FF FF " + code + " 00 00"}});
-}
 
 // A large page's 16-byte chunk of a sector.
 std::string Chunk(const std::vector<u8>& sector) {
