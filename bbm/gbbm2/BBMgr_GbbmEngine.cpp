@@ -79,8 +79,8 @@ void BBMgr_GbbmEngine::Initialize() {
     m_UBAImgBlocks = m_usUBAStartNo < m_usRBAStartNo ? m_img_blocks - m_usUBAStartNo - m_usRBABlkAmount
                                                       : m_img_blocks - m_usUBAStartNo;
     for (u32 i = 0; i < Pcbs(); ++i) {
-        m_flashapi_p->SectorSelectSet(1, NumBlocksReadGet() + i, 1);
-        m_flashapi_p->SectorSelectSet(0, (m_layout.erase_device_blocks ? m_usRBAStartNo : NumBlocksReadGet()) + i, 1);
+        m_flashapi_p->SectorSelectSet(1, m_UBAImgBlocks + i, 1);
+        m_flashapi_p->SectorSelectSet(0, (m_layout.erase_device_blocks ? m_usRBAStartNo : m_UBAImgBlocks) + i, 1);
     }
     m_flashapi_p->SectorSelectApply();
     // The large-page assembly fills 2048 main bytes: other main areas cannot hold it.

@@ -57,6 +57,7 @@ struct GbbmLayout {
     // 1024-word pages: the partition page beside LOCKPCHD, the marked sectors beside ULOCKPCH,
     // and each chunk's code of its sector as handed out.
     bool large_partition_page = false;
+    bool read_covers_pcbs = false;   // a read-back covers the control blocks too
 };
 
 class BBMgr_GbbmEngine : public BadBlockMgr {
@@ -76,7 +77,7 @@ public:
     void Initialize() override;
     void BlockNumTranslate(u32 logical, u32 phys[4]) override;
     u32 NumBlocksProgGet() override { return m_UBAImgBlocks + Pcbs(); }
-    u32 NumBlocksReadGet() override { return m_UBAImgBlocks; }
+    u32 NumBlocksReadGet() override { return m_UBAImgBlocks + (m_layout.read_covers_pcbs ? Pcbs() : 0); }
     u32 NumWordsProgPerPageGet(u32 blk, u32 page) override;
     u32 NumWordsReadPerPageGet(u32 blk, u32 page) override;
     void PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8* data[4], ImagePageInfo& window) override;
