@@ -50,6 +50,34 @@ inline std::vector<u8> SmallSpare(const std::vector<u8>& sector, u32 type) {
     return Filled(16, {{0, std::string(address[type]) + "FE FF FF " + code + " 00 00"}});
 }
 
+// Little-endian u16 as hex.
+inline std::string Le16(u32 v) { return codetest::Hex(std::vector<u8>{static_cast<u8>(v), static_cast<u8>(v >> 8)}); }
+
+// Four sockets of the three-block layouts on 256 blocks, RBA 208-255, unlocked from 128: 5 and
+// 100 go down from below PCB 2, 150 up from above PCB 1. The maps' entries after their headers.
+struct ThreePcbSocket {
+    int dut;
+    std::vector<u32> bad;
+    u32 pcb[3];
+    const char* unlocked_entries;
+    const char* locked_entries;
+};
+inline const ThreePcbSocket kThreePcbSockets[] = {
+    {0, {}, {208, 209, 255}, "", ""},
+    {1, {255}, {208, 209, 254}, "", ""},
+    {2, {208}, {209, 210, 255}, "", ""},
+    {3, {5, 100, 150}, {208, 209, 255}, " 96 00 02 00", " 05 00 2E 00 64 00 2D 00"},
+};
+
+// One byte per block, bit k for DUT k's bad blocks.
+template <class Sockets>
+std::vector<u8> BadOfSockets(const Sockets& sockets, u32 blocks) {
+    std::vector<u8> bad(blocks, 0);
+    for (const auto& c : sockets)
+        for (u32 b : c.bad) bad[b] |= static_cast<u8>(1u << c.dut);
+    return bad;
+}
+
 // Each call raises 40.
 inline void ExpectRaise40(const std::vector<std::pair<const char*, std::function<void()>>>& cases) {
     for (const auto& [what, call] : cases) {

@@ -17,6 +17,7 @@ using bbmtest::SchemeJob;
 using codetest::Bytes;
 using codetest::Hex;
 using gbbmtest::Filled;
+using gbbmtest::Le16;
 using gbbmtest::Part;
 using gbbmtest::Slice;
 using gbbmtest::SmallSpare;
@@ -89,39 +90,22 @@ TEST(GbbmUpcb, SelectsTheControlBlocksForProgramAndErase) {
     EXPECT_EQ(job.Scheme().NumBlocksReadGet(), 207u);
 }
 
-struct SocketCase {
-    int dut;
-    std::vector<u32> bad;
-    u32 pcb[3];
-    const char* unlocked_map;
-    const char* locked_map;
-};
-
-const SocketCase kSockets[] = {
-    {0, {}, {208, 209, 255}, "FE FC 01 00", "FE FC 01 00"},
-    {1, {255}, {208, 209, 254}, "FE FC 01 00", "FE FC 01 00"},
-    {2, {208}, {209, 210, 255}, "FE FC 01 00", "FE FC 01 00"},
-    {3, {5, 100, 150}, {208, 209, 255}, "FE FC 01 00 96 00 02 00", "FE FC 01 00 05 00 2E 00 64 00 2D 00"},
-};
-
-std::string Le16(u32 v) { return Hex(std::vector<u8>{static_cast<u8>(v), static_cast<u8>(v >> 8)}); }
 
 void ExpectControlPages(const SchemeGeometry& g) {
     const u32 P = g.PageBytes();
     SchemeJob job(g);
     Configure(job);
     job.Build(kUpcb);
-    std::vector<u8> bad(256, 0);
-    for (const SocketCase& c : kSockets)
-        for (u32 b : c.bad) bad[b] |= static_cast<u8>(1u << c.dut);
-    job.PowerUp(bad);
+    job.PowerUp(gbbmtest::BadOfSockets(gbbmtest::kThreePcbSockets, 256));
     EXPECT_EQ(job.Program(), 0);
     EXPECT_TRUE(job.Verify().empty());
     EXPECT_TRUE(Failures(job).empty());
     const std::vector<u8> ff(P, 0xFF);
     const std::string marker = "FF FF FF FF FF FE FF FF";
-    for (const SocketCase& c : kSockets) {
+    for (const gbbmtest::ThreePcbSocket& c : gbbmtest::kThreePcbSockets) {
         SCOPED_TRACE("DUT " + std::to_string(c.dut));
+        const std::string unlocked_map = std::string("FE FC 01 00") + c.unlocked_entries;
+        const std::string locked_map = std::string("FE FC 01 00") + c.locked_entries;
         const bbmtest::DeviceImage& dev = job.Device(c.dut);
         for (u32 i = 0; i < 3; ++i) EXPECT_EQ(job.Translate(208 + i)[c.dut], c.pcb[i]);
         const std::string uh = "55 4C 4F 43 4B 50 43 48 01 00 " + Le16(c.pcb[1]) + " 00 00 00 00 00 00 00 00";
@@ -136,9 +120,9 @@ void ExpectControlPages(const SchemeGeometry& g) {
             };
             for (u32 p = 0; p < 8; ++p) {
                 SCOPED_TRACE(p);
-                EXPECT_TRUE(dev.Page(c.pcb[0], p) == (p < 2 ? small(uh, 0) : p < 4 ? ff : small(c.unlocked_map, 3)));
+                EXPECT_TRUE(dev.Page(c.pcb[0], p) == (p < 2 ? small(uh, 0) : p < 4 ? ff : small(unlocked_map, 3)));
                 EXPECT_TRUE(dev.Page(c.pcb[1], p) == ff);
-                EXPECT_TRUE(dev.Page(c.pcb[2], p) == (p < 2 ? small(lh, 2) : p < 4 ? job.ImagePage(210, p) : small(c.locked_map, 4)));
+                EXPECT_TRUE(dev.Page(c.pcb[2], p) == (p < 2 ? small(lh, 2) : p < 4 ? job.ImagePage(210, p) : small(locked_map, 4)));
             }
             continue;
         }
@@ -165,9 +149,9 @@ void ExpectControlPages(const SchemeGeometry& g) {
         EXPECT_TRUE(dev.Page(c.pcb[0], 0) == withImage(208, uh));
         EXPECT_TRUE(dev.Page(c.pcb[1], 0) == withImage(209, uh2));
         EXPECT_TRUE(dev.Page(c.pcb[2], 0) == withImage(210, lh));
-        EXPECT_TRUE(dev.Page(c.pcb[0], 1) == map(c.unlocked_map));
-        EXPECT_TRUE(dev.Page(c.pcb[1], 1) == map(c.unlocked_map));
-        EXPECT_TRUE(dev.Page(c.pcb[2], 1) == map(c.locked_map));
+        EXPECT_TRUE(dev.Page(c.pcb[0], 1) == map(unlocked_map));
+        EXPECT_TRUE(dev.Page(c.pcb[1], 1) == map(unlocked_map));
+        EXPECT_TRUE(dev.Page(c.pcb[2], 1) == map(locked_map));
         for (u32 p = 2; p < 8; ++p)
             for (u32 i = 0; i < 3; ++i) EXPECT_TRUE(dev.Page(c.pcb[i], p) == ff) << i << " " << p;
     }

@@ -18,6 +18,7 @@ using bbmtest::SchemeJob;
 using codetest::Bytes;
 using codetest::Hex;
 using gbbmtest::Filled;
+using gbbmtest::Le16;
 using gbbmtest::Part;
 using gbbmtest::Slice;
 using gbbmtest::SmallSpare;
@@ -68,22 +69,6 @@ TEST(GbbmXsr, ProbesThePartitionsFirstAndReadsNoOsSettings) {
     EXPECT_EQ(job.Scheme().NumBlocksProgGet(), 211u);
 }
 
-struct SocketCase {
-    int dut;
-    std::vector<u32> bad;
-    u32 pcb[3];
-    const char* unlocked_map;
-    const char* locked_map;
-};
-
-const SocketCase kSockets[] = {
-    {0, {}, {208, 209, 255}, "FE FC 01 00", "FE FC 00 00"},
-    {1, {255}, {208, 209, 254}, "FE FC 01 00", "FE FC 00 00"},
-    {2, {208}, {209, 210, 255}, "FE FC 01 00", "FE FC 00 00"},
-    {3, {5, 100, 150}, {208, 209, 255}, "FE FC 01 00 96 00 02 00", "FE FC 00 00 05 00 2E 00 64 00 2D 00"},
-};
-
-std::string Le16(u32 v) { return Hex(std::vector<u8>{static_cast<u8>(v), static_cast<u8>(v >> 8)}); }
 
 // A large page's chunk code: bytes 8-11 = c1, c0, FF, c2 of each sector.
 void Code1024(std::vector<u8>& p) {
@@ -104,16 +89,15 @@ void ExpectControlPages(const SchemeGeometry& g) {
     SchemeJob job(g);
     Configure(job);
     job.Build(kXsr);
-    std::vector<u8> bad(256, 0);
-    for (const SocketCase& c : kSockets)
-        for (u32 b : c.bad) bad[b] |= static_cast<u8>(1u << c.dut);
-    job.PowerUp(bad);
+    job.PowerUp(gbbmtest::BadOfSockets(gbbmtest::kThreePcbSockets, 256));
     EXPECT_EQ(job.Program(), 0);
     EXPECT_TRUE(job.Verify().empty());
     EXPECT_TRUE(Failures(job).empty());
     const std::vector<u8> ff(P, 0xFF);
-    for (const SocketCase& c : kSockets) {
+    for (const gbbmtest::ThreePcbSocket& c : gbbmtest::kThreePcbSockets) {
         SCOPED_TRACE("DUT " + std::to_string(c.dut));
+        const std::string unlocked_map = std::string("FE FC 01 00") + c.unlocked_entries;
+        const std::string locked_map = std::string("FE FC 00 00") + c.locked_entries;
         for (u32 i = 0; i < 3; ++i) EXPECT_EQ(job.Translate(208 + i)[c.dut], c.pcb[i]);
         std::vector<u8> parti(512, 0x00);
         const std::vector<u8> head = Bytes(kParti);
@@ -122,8 +106,8 @@ void ExpectControlPages(const SchemeGeometry& g) {
             Filled(512, {{0, "55 4C 4F 43 4B 50 43 48 01 00 " + Le16(c.pcb[1]) + " 00 00 00 00 00 00 00 00"}}),
             parti,
             Filled(512, {{0, "4C 4F 43 4B 50 43 48 44 01 00 " + Le16(c.pcb[2]) + " 00 00 00 00 00 00 00 00"}}),
-            Filled(512, {{0, c.unlocked_map}}),
-            Filled(512, {{0, c.locked_map}}),
+            Filled(512, {{0, unlocked_map}}),
+            Filled(512, {{0, locked_map}}),
         };
         auto small = [&](u32 type) {
             std::vector<u8> p(P, 0xFF);
