@@ -173,6 +173,22 @@ TEST(GbbmUpcb, SixteenBitSmallPagesCarryTheSmallPageSpare) {
     EXPECT_EQ(Slice(p, 1040, 16), std::vector<u8>(16, 0xFF));
 }
 
+// Pair-swapped pages: UPCB#2's patched field is swapped like the rest of the page.
+TEST(GbbmUpcb, SwappedPagesSwapUpcb2sField) {
+    const SchemeGeometry g = Part(1024, 32, 16, 256, 2);
+    SchemeJob job(g);
+    Configure(job);
+    job.host.SetOptionFlag(8, 0);
+    job.SetImage(SchemeJob::PatternImage(g, 256));
+    job.Build(kUpcb);
+    job.PowerUp(std::vector<u8>(256, 0));
+    const std::vector<u8> u1 = PageOf(job, 208, 0).socket[0];
+    const std::vector<u8> u2 = PageOf(job, 209, 0).socket[0];
+    EXPECT_EQ(Hex(u1.data(), 12), "4C 55 43 4F 50 4B 48 43 00 01 00 D1");
+    EXPECT_EQ(Hex(u2.data(), 12), "4C 55 43 4F 50 4B 48 43 00 01 00 D0");
+    EXPECT_EQ(Hex(u2.data() + 512, 12), "4C 55 43 4F 50 4B 48 43 00 01 00 D0");
+}
+
 // Location 1 on 2048 blocks: the LPCB's image page is block 2047's, and so is a read-back's place.
 TEST(GbbmUpcb, LastBlockOfADeviceImage) {
     const SchemeGeometry g = Part(2048, 64, 8, 2048, 2);

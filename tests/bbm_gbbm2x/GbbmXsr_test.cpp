@@ -183,6 +183,23 @@ TEST(GbbmXsr, TheMarkedSectorsAndTheirSpareOnPcb0Page0) {
     EXPECT_EQ(PageOf(job, 209, 0).socket[3], std::vector<u8>(2112, 0xFF));
 }
 
+// The codes are those of the page as handed out, after the pair swap.
+TEST(GbbmXsr, SectorCodesOfASwappedPage) {
+    SchemeJob job(Part(1024, 32, 16));
+    Configure(job);
+    job.host.SetOptionFlag(8, 0);
+    job.Build(kXsr);
+    job.PowerUp(std::vector<u8>(256, 0));
+    const std::vector<u8> p = PageOf(job, 210, 0).socket[0];
+    EXPECT_EQ(Hex(p.data(), 8), "4F 4C 4B 43 43 50 44 48");
+    u8 c[3];
+    ECC_GenM(p.data(), c);
+    EXPECT_EQ(Hex(p.data() + 2048 + 8, 4), Hex(std::vector<u8>{c[1], c[0], 0xFF, c[2]}));
+    ECC_GenM(p.data() + 1024, c);
+    EXPECT_EQ(Hex(p.data() + 2048 + 32 + 8, 4), Hex(std::vector<u8>{c[1], c[0], 0xFF, c[2]}));
+    EXPECT_EQ(Hex(p.data() + 1024, 6), "41 50 54 52 00 49");  // PARTI swapped
+}
+
 TEST(GbbmXsr, SixteenBitSmallPagesSwappedPutTheMarkersAt4And20) {
     SchemeJob job(Part(512, 16, 16));
     Configure(job);
