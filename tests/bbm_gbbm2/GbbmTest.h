@@ -50,6 +50,22 @@ inline std::vector<u8> SmallSpare(const std::vector<u8>& sector, u32 type) {
     return Filled(16, {{0, std::string(address[type]) + "FE FF FF " + code + " 00 00"}});
 }
 
+// A 512-word control page of one structure sector: on 8 bits with its small-page spare, on
+// 16 bits the sector twice and FE at spare bytes 5 and 21.
+inline std::vector<u8> SmallPage(const bbmtest::SchemeGeometry& g, const std::vector<u8>& sector, u32 type) {
+    std::vector<u8> p(g.PageBytes(), 0xFF);
+    std::copy(sector.begin(), sector.end(), p.begin());
+    if (g.bus_bits == 8) {
+        const std::vector<u8> spare = SmallSpare(sector, type);
+        std::copy(spare.begin(), spare.end(), p.begin() + 512);
+    } else {
+        std::copy(sector.begin(), sector.end(), p.begin() + 512);
+        p[1024 + 5] = 0xFE;
+        p[1024 + 21] = 0xFE;
+    }
+    return p;
+}
+
 // Little-endian u16 as hex.
 inline std::string Le16(u32 v) { return codetest::Hex(std::vector<u8>{static_cast<u8>(v), static_cast<u8>(v >> 8)}); }
 

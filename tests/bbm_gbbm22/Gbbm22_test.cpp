@@ -207,19 +207,7 @@ void ExpectControlPages(const SchemeGeometry& g) {
         // What each PCB's page 0 .. 7 holds.
         std::vector<std::vector<u8>> want[6];
         for (auto& pages : want) pages.assign(8, ff);
-        auto small = [&](u32 type) {
-            std::vector<u8> p(P, 0xFF);
-            std::copy(st[type].begin(), st[type].end(), p.begin());
-            if (g.bus_bits == 8) {
-                const std::vector<u8> spare = SmallSpare(st[type], type);
-                std::copy(spare.begin(), spare.end(), p.begin() + 512);
-            } else {
-                std::copy(st[type].begin(), st[type].end(), p.begin() + 512);
-                p[1024 + 5] = 0xFE;
-                p[1024 + 21] = 0xFE;
-            }
-            return p;
-        };
+        auto small = [&](u32 type) { return gbbmtest::SmallPage(g, st[type], type); };
         if (g.main_words == 512 && g.bus_bits == 8) {
             want[2] = {small(0), small(0), ff, ff, small(3), small(3), small(3), small(3)};
             want[4] = {small(2), small(2), small(1), small(1), small(4), small(4), small(4), small(4)};

@@ -85,7 +85,6 @@ void Code1024(std::vector<u8>& p) {
 
 void ExpectControlPages(const SchemeGeometry& g) {
     const u32 P = g.PageBytes();
-    const u32 main = g.main_words * g.bus_bits / 8;
     SchemeJob job(g);
     Configure(job);
     job.Build(kXsr);
@@ -109,19 +108,7 @@ void ExpectControlPages(const SchemeGeometry& g) {
             Filled(512, {{0, unlocked_map}}),
             Filled(512, {{0, locked_map}}),
         };
-        auto small = [&](u32 type) {
-            std::vector<u8> p(P, 0xFF);
-            std::copy(st[type].begin(), st[type].end(), p.begin());
-            if (g.bus_bits == 8) {
-                const std::vector<u8> spare = SmallSpare(st[type], type);
-                std::copy(spare.begin(), spare.end(), p.begin() + 512);
-            } else {
-                std::copy(st[type].begin(), st[type].end(), p.begin() + 512);
-                p[main + 5] = 0xFE;
-                p[main + 21] = 0xFE;
-            }
-            return p;
-        };
+        auto small = [&](u32 type) { return gbbmtest::SmallPage(g, st[type], type); };
         std::vector<std::vector<u8>> want[3];
         for (auto& pages : want) pages.assign(8, ff);
         if (g.main_words == 512 && g.bus_bits == 8) {
