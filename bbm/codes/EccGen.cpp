@@ -58,6 +58,21 @@ int EccGen3(const u8* data, bool complemented) {
 
 void EccGen_S(const u8* data, u8* out) { codes::PackSmartMedia(PageParity(data), out, true); }
 
+void ECC_GenM(const u8* data, u8* out) {
+    // Bytes by 9 index bits: bit 0 picks the word's half, bits 1-8 are the word index.
+    const codes::LineColumnParity p = codes::ComputeLineColumnParity(data, 512, 9);
+    u32 line = 0;
+    for (u32 n = 0; n < 8; ++n) {
+        line |= ((p.lpp >> (n + 1)) & 1u) << (2 * n);
+        line |= ((p.lp >> (n + 1)) & 1u) << (2 * n + 1);
+    }
+    // Bit positions 0-7 are the low (odd) bytes, 8-15 the high (even) ones.
+    const u32 column = (static_cast<u32>(p.col) >> 2) | (p.lp & 1u) << 6 | (p.lpp & 1u) << 7;
+    out[0] = static_cast<u8>(~line);
+    out[1] = static_cast<u8>(~line >> 8);
+    out[2] = static_cast<u8>(~column);
+}
+
 void make_ecc_512(const u8* data) { codes::PackSmartMedia(PageParity(data, 3), ecc_gen, false); }
 
 void stream_split(const u16* words, u8* odd, u8* even) {

@@ -13,6 +13,12 @@ int EccGen3(const u8* data, bool complemented);
 // The complemented 512-byte code into out[0..2]; ecc_gen is left alone.
 void EccGen_S(const u8* data, u8* out);
 
+// The 512-byte code of a 16-bit bus into out[0..2]: the sector as 256 words, byte 2m high,
+// byte 2m + 1 low; out[0] = LP7..LP0 and out[1] = LP15..LP8 over the word index (LP(2n) the
+// words whose index has bit n clear), out[2] = CP7..CP0 over the bit position, all
+// complemented. Erased and all-zero sectors give FF FF FF.
+void ECC_GenM(const u8* data, u8* out);
+
 // The plain 512-byte code into ecc_gen, over the page taken as big-endian 32-bit words with
 // each word's bytes reversed: byte i counts as data[i ^ 3].
 void make_ecc_512(const u8* data);

@@ -46,15 +46,19 @@ u32 BBMgr_GbbmEngine::Setting(const char* name, u16 line) {
 // ---- Initialize
 
 void BBMgr_GbbmEngine::Initialize() {
+    LeadingSettingsRead();
     m_UnlockedAreaStartBlk = Setting("Unlocked area: Start block", __LINE__);
     const u32 rba = Setting("RBA area: Number of blocks", __LINE__);
-    // The base sizes its lists from the maximum: below 3 it would wrap.
-    if (rba < kPcbs) Raise(553, __LINE__, "RBA area: Number of blocks must be 3 or more.");
-    m_blk_bad_max = rba - kPcbs;
+    char line[100];
+    // The base sizes its lists from the maximum: below the control blocks it would wrap.
+    if (rba < Pcbs()) {
+        std::snprintf(line, sizeof line, "RBA area: Number of blocks must be %u or more.", static_cast<unsigned>(Pcbs()));
+        Raise(553, __LINE__, line);
+    }
+    m_blk_bad_max = rba - Pcbs();
     BadBlockMgr::Initialize();
     BuffersAllocate();
 
-    char line[100];
     m_usRBAStartNo = Setting("RBA area: Start block", __LINE__);
     m_usRBABlkAmount = Setting("RBA area: Number of blocks", __LINE__);
     std::snprintf(line, sizeof line, "m_usRBAStartNo=%d, m_usRBABlkAmount=%d", static_cast<int>(m_usRBAStartNo),
@@ -63,21 +67,25 @@ void BBMgr_GbbmEngine::Initialize() {
     m_usUBAStartNo = Setting("UBA area: Start block", __LINE__);
     std::snprintf(line, sizeof line, "m_usUBAStartNo=%d", static_cast<int>(m_usUBAStartNo));
     m_flashapi_p->EvtLogPost(line);
-    Setting("OS: Start block", __LINE__);
-    Setting("OS: Number of blocks", __LINE__);
+    if (m_layout.os_settings) {
+        Setting("OS: Start block", __LINE__);
+        Setting("OS: Number of blocks", __LINE__);
+    }
     std::snprintf(line, sizeof line, "m_UnlockedAreaStartBlk=%d", static_cast<int>(m_UnlockedAreaStartBlk));
     m_flashapi_p->EvtLogPost(line);
+    TrailingSettingsRead();
     CheckAreas();
 
     m_UBAImgBlocks = m_usUBAStartNo < m_usRBAStartNo ? m_img_blocks - m_usUBAStartNo - m_usRBABlkAmount
                                                       : m_img_blocks - m_usUBAStartNo;
-    for (u32 b = NumBlocksReadGet(); b < NumBlocksProgGet(); ++b) {
-        m_flashapi_p->SectorSelectSet(1, b, 1);
-        m_flashapi_p->SectorSelectSet(0, b, 1);
+    for (u32 i = 0; i < Pcbs(); ++i) {
+        m_flashapi_p->SectorSelectSet(1, m_UBAImgBlocks + i, 1);
+        m_flashapi_p->SectorSelectSet(0, (m_layout.erase_device_blocks ? m_usRBAStartNo : m_UBAImgBlocks) + i, 1);
     }
     m_flashapi_p->SectorSelectApply();
-    // The 1024-word assembly fills 2112 bytes: a 1056-byte page cannot hold it.
+    // The large-page assembly fills 2048 main bytes: other main areas cannot hold it.
     if (m_main_words == 1024 && m_dev_word_size == 1) Raise(552, __LINE__, kNoSpareArea);
+    if (m_layout.pages != nullptr && m_main_words == 2048 && m_dev_word_size == 2) Raise(552, __LINE__, kNoSpareArea);
 }
 
 void BBMgr_GbbmEngine::CheckAreas() const {
@@ -112,11 +120,31 @@ void BBMgr_GbbmEngine::BuffersAllocate() {
         return p;
     };
     bool ok = (m_ff_page = page()) != nullptr;
-    for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-        for (auto& b : m_struct[s]) ok = (b = page()) != nullptr && ok;
-        ok = (m_assembly[s] = page()) != nullptr && ok;
+    for (int s = 0; s < MAX_SOCKET_NUM; ++s) ok = (m_assembly[s] = page()) != nullptr && ok;
+    if (!m_layout.work_space_structures) {
+        for (int s = 0; s < MAX_SOCKET_NUM; ++s)
+            for (u32 t = 0; t < m_layout.structures; ++t) ok = (m_struct[s][t] = page()) != nullptr && ok;
     }
     if (!ok) Raise(553, __LINE__, "Not enough memory for the control pages.");
+    if (!m_layout.work_space_structures) return;
+    // Slices by type in the order ULOCKPCH, XSRPARTI, unlocked map, locked map, LOCKPCHD,
+    // EPIA, second ULOCKPCH; four sockets each.
+    static const u8 kSliceOfType[kStructuresMax] = {0, 1, 4, 2, 3, 6, 5};
+    void* base = nullptr;
+    const u32 size = m_flashapi_p->WorkSpaceGet(&base);
+    const u64 need = static_cast<u64>(n) * MAX_SOCKET_NUM * m_layout.structures;
+    if (base == nullptr || size < need) {
+        char text[100];
+        std::snprintf(text, sizeof text, "Work space too small: %u pages of %u bytes needed.",
+                      static_cast<unsigned>(MAX_SOCKET_NUM * m_layout.structures), static_cast<unsigned>(n));
+        Raise(553, __LINE__, text);
+    }
+    u8* ws = static_cast<u8*>(base);
+    for (int s = 0; s < MAX_SOCKET_NUM; ++s)
+        for (u32 t = 0; t < m_layout.structures; ++t) {
+            m_struct[s][t] = ws + static_cast<u64>(n) * (MAX_SOCKET_NUM * kSliceOfType[t] + s);
+            std::memset(m_struct[s][t], 0xFF, n);
+        }
 }
 
 void BBMgr_GbbmEngine::BuffersFree() {
@@ -124,7 +152,7 @@ void BBMgr_GbbmEngine::BuffersFree() {
     m_ff_page = nullptr;
     for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
         for (auto& b : m_struct[s]) {
-            std::free(b);
+            if (!m_layout.work_space_structures) std::free(b);
             b = nullptr;
         }
         std::free(m_assembly[s]);
@@ -168,17 +196,17 @@ bool BBMgr_GbbmEngine::CalculateReplacementBlks() {
                 if (list[j].block == b) return true;
             return false;
         };
+        const u32 bottom = m_layout.bottom_pcbs;
         s64 down = static_cast<s64>(m_dev_blocks) - 1;
-        while (listed(down)) --down;
-        m_pcb[s][2] = static_cast<u32>(down);
-        --down;
+        for (u32 i = 0; i < m_layout.top_pcbs; ++i) {
+            while (listed(down)) --down;
+            m_pcb[s][bottom + i] = static_cast<u32>(down--);
+        }
         s64 up = m_usRBAStartNo;
-        while (listed(up)) ++up;
-        m_pcb[s][0] = static_cast<u32>(up);
-        ++up;
-        while (listed(up)) ++up;
-        m_pcb[s][1] = static_cast<u32>(up);
-        ++up;
+        for (u32 i = 0; i < bottom; ++i) {
+            while (listed(up)) ++up;
+            m_pcb[s][i] = static_cast<u32>(up++);
+        }
         for (u32 j = 0; j < n; ++j) {
             const u32 b = list[j].block;
             if (b < m_UnlockedAreaStartBlk) {
@@ -192,6 +220,9 @@ bool BBMgr_GbbmEngine::CalculateReplacementBlks() {
             }
         }
         if (up - 1 >= down + 1) Raise(552, __LINE__, "RBA table overflow");
+        if (m_layout.pcb_debug_line)
+            DebugPrint(" m_first_UPCB_blk[%d] = %d m_first_LPCB_blk[%d] = %d\n", s, static_cast<int>(m_pcb[s][2]), s,
+                       static_cast<int>(m_pcb[s][bottom]));
     }
     return stop;
 }
@@ -200,7 +231,7 @@ bool BBMgr_GbbmEngine::PCBBufferGenerate() {
     if (CalculateReplacementBlks()) return true;
     bool stop = false;
     for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-        if (m_bad_listed[s] > kMapEntriesMax) {
+        if (m_bad_listed[s] > MapCapacity()) {
             if (!SocketFail(s, "Map table is too small for %d blocks on DUT%d \n", m_bad_listed[s])) stop = true;
             continue;
         }
@@ -211,22 +242,34 @@ bool BBMgr_GbbmEngine::PCBBufferGenerate() {
 
 void BBMgr_GbbmEngine::SocketStructuresBuild(int s) {
     u8** buf = m_struct[s];
-    for (u32 t = 0; t < kStructures; ++t) std::memset(buf[t], 0xFF, m_page_sz_bytes);
-    HeaderWrite(buf[kUnlockedHeader], "ULOCKPCH", m_pcb[s][1]);
-    HeaderWrite(buf[kLockedHeader], "LOCKPCHD", m_pcb[s][2]);
-    u8* unlocked = buf[kUnlockedMap] + 4;
-    u8* locked = buf[kLockedMap] + 4;
-    std::memcpy(buf[kUnlockedMap], kMapHeader, 4);
-    std::memcpy(buf[kLockedMap], kMapHeader, 4);
+    for (u32 t = 0; t < m_layout.structures; ++t) std::memset(buf[t], 0xFF, m_page_sz_bytes);
+    // The unlocked header names the block after the bottom PCBs' first unlocked one, the
+    // locked header the top's second (0x21: PCB 1 and PCB 2, the six-block layouts 3 and 5).
+    const u32 bottom = m_layout.bottom_pcbs;
+    HeaderWrite(buf[kUnlockedHeader], "ULOCKPCH", m_pcb[s][bottom - 1]);
+    HeaderWrite(buf[kLockedHeader], "LOCKPCHD", m_pcb[s][Pcbs() - 1]);
+    if (m_layout.structures > kSecondUnlockedHeader) HeaderWrite(buf[kSecondUnlockedHeader], "ULOCKPCH", m_pcb[s][bottom - 2]);
+    const u32 sectors = MapSectors();
+    for (u32 x = 0; x < sectors; ++x) {
+        std::memcpy(buf[kUnlockedMap] + 512 * x, kMapHeader, 4);
+        std::memcpy(buf[kLockedMap] + 512 * x, kMapHeader, 4);
+        buf[kLockedMap][512 * x + 2] = m_layout.locked_map_version;
+    }
+    u32 unlocked = 0, locked = 0;
     for (u32 j = 0; j < m_bad_listed[s]; ++j) {
         const BadBlkTable& e = m_bad_list[s][j];
         if (e.block >= m_usRBAStartNo) continue;  // RBA blocks are in no map
-        u8*& at = e.block < m_UnlockedAreaStartBlk ? locked : unlocked;
-        Put16(at, e.block);
-        Put16(at + 2, e.replacement - m_usRBAStartNo);
-        at += 4;
+        const bool isLocked = e.block < m_UnlockedAreaStartBlk;
+        u32& n = isLocked ? locked : unlocked;
+        if (n < kMapEntriesPerSector * sectors) {
+            u8* at = buf[isLocked ? kLockedMap : kUnlockedMap] + 512 * (n / kMapEntriesPerSector) + 4 + 4 * (n % kMapEntriesPerSector);
+            Put16(at, e.block);
+            Put16(at + 2, e.replacement - m_usRBAStartNo);
+        }
+        ++n;
     }
-    for (u32 t = 0; t < kStructures; ++t) StructureFinish(buf[t], static_cast<u8>(t));
+    ExtraStructuresWrite(s);
+    for (u32 t = 0; t < m_layout.structures; ++t) StructureFinish(buf[t], static_cast<u8>(t));
 }
 
 // The structure's spare area, then the 16-bit byte order the host asks for.
@@ -244,7 +287,17 @@ void BBMgr_GbbmEngine::StructureFinish(u8* buf, u8 type) {
         }
         break;
     case 1024:
-    case 2048: SetSpareAreaValuesLargeDW(spare, type); break;
+    case 2048:
+        SetSpareAreaValuesLargeDW(spare, type);
+        if (m_layout.sector_codes) {
+            const u32 sectors = type == kUnlockedMap || type == kLockedMap ? MapSectors() : 1;
+            for (u32 x = 0; x < sectors; ++x) {
+                u8* chunk = spare + 16 * x;
+                if (x > 0) std::memcpy(chunk, spare, 8);
+                EccGen_S(buf + 512 * x, chunk + 8);
+            }
+        }
+        break;
     case 256: Raise(552, __LINE__, kUnderDevelopment);
     default: UnsupportedPage();
     }
@@ -292,7 +345,7 @@ void BBMgr_GbbmEngine::BlockNumTranslate(u32 logical, u32 phys[4]) {
     if (logical > NumBlocksProgGet()) Raise(40, __LINE__, nullptr);
     if (logical >= m_UBAImgBlocks) {
         const u32 pcb = logical - m_UBAImgBlocks;
-        if (pcb >= kPcbs) Raise(40, __LINE__, nullptr);
+        if (pcb >= Pcbs()) Raise(40, __LINE__, nullptr);
         for (int s = 0; s < MAX_SOCKET_NUM; ++s) phys[s] = m_pcb[s][pcb];
         return;
     }
@@ -314,12 +367,19 @@ u8* BBMgr_GbbmEngine::PageOfStructure(int s, u32 pcb, u32 page) {
 
 void BBMgr_GbbmEngine::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8* data[4], ImagePageInfo& window) {
     if (blk > NumBlocksProgGet() || page > m_pages_per_blk) Raise(40, __LINE__, nullptr);
+    // Every pass starts from freshly built control pages; a failed socket fails again.
+    if (m_layout.rebuild_at_first_page && blk == 0 && page == 0) PCBBufferGenerate();
     if (blk < m_UBAImgBlocks) {
         BadBlockMgr::PageDataGet(blk, page, mode, data, window);
         return;
     }
     const u32 pcb = blk - m_UBAImgBlocks;
-    if (pcb >= kPcbs) Raise(40, __LINE__, nullptr);
+    if (pcb >= Pcbs()) Raise(40, __LINE__, nullptr);
+    if (m_layout.block511_debug_line && blk == 511) DebugPrint("block_num = 511, blk_num = %d\n", static_cast<int>(pcb));
+    if (m_layout.pages != nullptr && (m_main_words == 512 || m_layout.large_from_table)) {
+        TablePageGet(pcb, page, mode, data);
+        return;
+    }
     switch (m_main_words) {
     case 512:
         if (PageOfStructure(0, pcb, page) == nullptr) {
@@ -337,6 +397,7 @@ void BBMgr_GbbmEngine::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8* dat
         }
         for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
             AssembleLargePage(s, pcb, page, blk, window);
+            if (m_layout.large_partition_page) PartitionLargePageFinish(s, pcb, page);
             data[s] = m_assembly[s];
         }
         return;
@@ -360,6 +421,7 @@ void BBMgr_GbbmEngine::AssembleLargePage(int s, u32 pcb, u32 page, u32 blk, Imag
     }
     if (type == kUnlockedHeader) return;
     if (type == kLockedHeader) {
+        if (m_layout.large_partition_page) return;  // the partition page's sectors follow
         DATA_MODE_E m = DATA_MODE_GANG;
         u8* image[4] = {nullptr, nullptr, nullptr, nullptr};
         BadBlockMgr::PageDataGet(blk, 0, m, image, window);
@@ -370,5 +432,81 @@ void BBMgr_GbbmEngine::AssembleLargePage(int s, u32 pcb, u32 page, u32 blk, Imag
     for (u32 j = 2; j < 4; ++j) {
         std::memcpy(a + 512 * j, st, 4);
         std::memcpy(a + 2048 + 16 * j, st + 2048, 16);
+    }
+}
+
+// The partition layout's sectors 2-3 and the chunks' codes over the page as handed out:
+// bytes 8-11 of chunk j = c1, c0, the former byte 11, c2.
+void BBMgr_GbbmEngine::PartitionLargePageFinish(int s, u32 pcb, u32 page) {
+    u8* a = m_assembly[s];
+    if (page == 0) {
+        for (u32 j = 2; j < 4; ++j) {
+            if (pcb == 0) {
+                std::memset(a + 512 * j, 0xFF, 512);
+                std::memcpy(a + 512 * j + 4, "\x01\xF8\x00\x00", 4);
+                std::memset(a + 2048 + 16 * j, 0xFF, 16);
+                a[2048 + 16 * j + 4] = 0xFE;
+            } else {
+                std::memcpy(a + 512 * j, m_struct[s][kPartitionTable], 512);
+                std::memcpy(a + 2048 + 16 * j, m_struct[s][kPartitionTable] + 2048, 16);
+            }
+        }
+    }
+    for (u32 j = 0; j < 4; ++j) {
+        u8 c[3];
+        ECC_GenM(a + 512 * j, c);
+        u8* chunk = a + 2048 + 16 * j;
+        chunk[8] = c[1];
+        chunk[9] = c[0];
+        chunk[10] = chunk[11];
+        chunk[11] = c[2];
+    }
+}
+
+// The layout's table: FF pages, a structure page, or two structure sectors assembled.
+void BBMgr_GbbmEngine::TablePageGet(u32 pcb, u32 page, DATA_MODE_E& mode, u8* data[4]) {
+    const bool large = m_main_words != 512;
+    if (m_main_words == 256) Raise(552, __LINE__, kUnderDevelopment);
+    if (m_main_words != 512 && m_main_words != 1024 && m_main_words != 2048) UnsupportedPage();
+    const GbbmLayout::PageTable& t = large ? m_layout.pages->large : m_dev_word_size == 1 ? m_layout.pages->small8 : m_layout.pages->small16;
+    u32 c = 0;
+    while (c + 1 < 4 && t.first[c + 1] != 0 && page >= t.first[c + 1]) ++c;
+    const GbbmLayout::Page& cell = t.cell[pcb][c];
+    using P = GbbmLayout::Page;
+    if (cell.a == P::kFFGang) {
+        mode = DATA_MODE_GANG;
+        data[0] = m_ff_page;
+        return;
+    }
+    mode = DATA_MODE_SET;
+    for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+        if (cell.a == P::kFFSet) {
+            data[s] = m_ff_page;
+            continue;
+        }
+        u8* a = m_assembly[s];
+        data[s] = a;
+        if (!large && m_dev_word_size == 1) {
+            data[s] = m_struct[s][cell.a];
+            continue;
+        }
+        std::memset(a, 0xFF, m_page_sz_bytes);
+        if (!large) {
+            const u8* st = m_struct[s][cell.a];
+            std::memcpy(a, st, 512);
+            std::memcpy(a + 512, st, 512);
+            std::memcpy(a + m_mainarea_sz_bytes, st + m_mainarea_sz_bytes, m_spare_sz_bytes);
+            continue;
+        }
+        const u8 type[2] = {cell.a, cell.b};
+        const u8 sector[2] = {cell.a_sector, cell.b_sector};
+        for (u32 h = 0; h < 2; ++h) {
+            if (type[h] == P::kFFHalf) continue;
+            const u8* st = m_struct[s][type[h]];
+            for (u32 j = 0; j < 2; ++j) {
+                std::memcpy(a + 1024 * h + 512 * j, st + 512 * sector[h], 512);
+                std::memcpy(a + 2048 + 32 * h + 16 * j, st + 2048 + 16 * sector[h], 16);
+            }
+        }
     }
 }

@@ -10,6 +10,7 @@
 #include "support/SimEnv.h"
 #include "support/bbm/RegistryEntries.h"
 #include "tests/bbm_codes/CodeTestUtil.h"
+#include "tests/bbm_gbbm2/GbbmTest.h"
 #include "tests/bbm_table/TableTest.h"
 
 namespace {
@@ -18,6 +19,9 @@ using bbmtest::SchemeGeometry;
 using bbmtest::SchemeJob;
 using codetest::Bytes;
 using codetest::Hex;
+using gbbmtest::Filled;
+using gbbmtest::Part;
+using gbbmtest::Slice;
 using tbt::Failures;
 using tbt::LogWith;
 using tbt::PageOf;
@@ -30,17 +34,6 @@ struct Areas {
     u32 unlocked = 128, rba_start = 208, rba_blocks = 48, uba = 0;
 };
 
-// dev blocks of 8 pages; the image covers the device.
-SchemeGeometry Part(u32 mainWords, u32 spareWords, u8 busBits, u32 dev = 256) {
-    SchemeGeometry g;
-    g.dev_blocks = dev;
-    g.img_blocks = dev;
-    g.pages_per_blk = 8;
-    g.main_words = mainWords;
-    g.spare_words = spareWords;
-    g.bus_bits = busBits;
-    return g;
-}
 
 void Configure(SchemeJob& job, const Areas& a = Areas()) {
     job.host.SetValue("Unlocked area: Start block", a.unlocked);
@@ -52,14 +45,6 @@ void Configure(SchemeJob& job, const Areas& a = Areas()) {
     job.host.SetOptionFlag(8, 1);
 }
 
-std::vector<u8> Filled(u32 bytes, const std::vector<std::pair<u32, std::string>>& at) {
-    std::vector<u8> p(bytes, 0xFF);
-    for (const auto& [off, hex] : at) {
-        const std::vector<u8> v = Bytes(hex);
-        std::copy(v.begin(), v.end(), p.begin() + off);
-    }
-    return p;
-}
 
 TEST(Gbbm2Registry, ListsTheScheme) { bbmtest::ExpectRegistryEntries({{0x21, "Samsung GBBM2", "..\\BBMgr_GBBM2"}}); }
 
@@ -138,7 +123,6 @@ std::vector<u8> Structure(const SchemeGeometry& g, const char* head, const std::
     return Filled(g.PageBytes(), at);
 }
 
-std::vector<u8> Slice(const std::vector<u8>& v, u32 from, u32 n) { return {v.begin() + from, v.begin() + from + n}; }
 
 // The 1024-word page: sectors 0-1 and chunks 0-1 from the structure, sectors 2-3 and chunks
 // 2-3 as given.
@@ -407,11 +391,7 @@ TEST(Gbbm2, BlocksAndPagesOutOfRangeRaise40) {
         {"page past the block", [&] { PageOf(job, 208, 9); }},
         {"PCB index 3", [&] { PageOf(job, 211, 0); }},
     };
-    for (const auto& [what, call] : cases) {
-        SCOPED_TRACE(what);
-        const sim::HostError e = ExpectHostError(call);
-        EXPECT_EQ(e.code, 40u);
-    }
+    gbbmtest::ExpectRaise40(cases);
 }
 
 }  // namespace

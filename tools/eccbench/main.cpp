@@ -79,6 +79,7 @@ const Code kCodes[] = {
          std::memcpy(c, ecc_gen, 3);
      }},
     {"ecc512sm", 512, 3, [](const u8* m, u8* c) { EccGen_S(m, c); }},
+    {"ecc512m", 512, 3, [](const u8* m, u8* c) { ECC_GenM(m, c); }},
     {"ecc512w", 512, 3,
      [](const u8* m, u8* c) {
          make_ecc_512(m);
