@@ -71,7 +71,7 @@ TEST(Bcm5892, HeaderPageSpareAreas) {
         EXPECT_TRUE(LogWith(job, "WARNNING! The value").empty());
         job.PowerUp(BadArray(2048, {{}, {10}, {2047}, {}}));
         const u32 main = c.g.main_words, spare = c.g.spare_words;
-        const HandedPage p = PageFrom(job, 2046, 0, std::vector<u8>(main + spare, 0xFF));
+        const HandedPage p = PageOf(job, 2046, 0, std::vector<u8>(main + spare, 0xFF));
         ASSERT_EQ(p.mode, BadBlockMgr::DATA_MODE_SET);
         for (int s = 0; s < 4; ++s) {
             SCOPED_TRACE(s);
@@ -81,7 +81,7 @@ TEST(Bcm5892, HeaderPageSpareAreas) {
             if (main == 2048) EXPECT_EQ(SectorCode(p.socket[s], 3), ff3);
         }
         // The same page asked again is built the same way.
-        EXPECT_EQ(PageFrom(job, 2046, 0, std::vector<u8>(main + spare, 0xFF)).socket[1], p.socket[1]);
+        EXPECT_EQ(PageOf(job, 2046, 0, std::vector<u8>(main + spare, 0xFF)).socket[1], p.socket[1]);
         // Other pages are the image's.
         EXPECT_EQ(PageOf(job, 2046, 1).mode, BadBlockMgr::DATA_MODE_GANG);
         EXPECT_EQ(PageOf(job, 2045, 0).socket[0], PageOf(job, 2045, 0).image);
@@ -97,7 +97,7 @@ TEST(Bcm5892, RefusedStartKeepsTheDefault) {
     EXPECT_EQ(LogWith(job, "WARNNING! The value"),
               std::vector<std::string>{"WARNNING! The value 211 of [ECC store from] is invalid, max #210 allowed\n"});
     job.PowerUp(BadArray(2048, {}));
-    const HandedPage p = PageFrom(job, 2046, 0, std::vector<u8>(2272, 0xFF));
+    const HandedPage p = PageOf(job, 2046, 0, std::vector<u8>(2272, 0xFF));
     EXPECT_EQ(Bytes(p.socket[0], 2048 + 44, 2), (std::vector<u8>{0xC2, 0xC2}));
     EXPECT_EQ(Bytes(p.socket[0], 2048 + 211, 13), std::vector<u8>(13, 0xFF));
 }
@@ -153,7 +153,7 @@ TEST(Tera, HeaderBlocksOfFourSockets) {
     for (const Socket& c : sockets) bad.push_back(c.bad);
     job.PowerUp(BadArray(2048, bad));
     EXPECT_TRUE(job.host.CallsOf("MisCompare").empty());
-    const HandedPage p = PageFrom(job, 2047, 0, std::vector<u8>(2272, 0xFF));
+    const HandedPage p = PageOf(job, 2047, 0, std::vector<u8>(2272, 0xFF));
     ASSERT_EQ(p.mode, BadBlockMgr::DATA_MODE_SET);
     auto& scheme = static_cast<BBMgrDbbm5&>(job.Scheme());
     for (int s = 0; s < 4; ++s) {
@@ -193,7 +193,7 @@ TEST(Tera, SpareAreasAndStarts) {
         job.Build(kTera);
         job.PowerUp(BadArray(2048, {}));
         const u32 main = c.g.main_words, spare = c.g.spare_words;
-        const HandedPage p = PageFrom(job, 2047, 0, std::vector<u8>(main + spare, 0xFF));
+        const HandedPage p = PageOf(job, 2047, 0, std::vector<u8>(main + spare, 0xFF));
         EXPECT_EQ(Bytes(p.socket[2], main, spare), Spare(p.socket[2], main, spare, c.fixed, c.from));
     }
 }

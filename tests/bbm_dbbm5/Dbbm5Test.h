@@ -53,26 +53,6 @@ inline std::vector<u8> Header(u32 next, const std::map<u32, u32>& entries, u32 l
 
 inline std::vector<u32> Four(u32 a, u32 b, u32 c, u32 d) { return {a, b, c, d}; }
 
-// PageDataGet of one page from a window holding the given image page.
-inline HandedPage PageFrom(SchemeJob& job, u32 blk, u32 page, const std::vector<u8>& image) {
-    const SchemeGeometry& g = job.Geometry();
-    HandedPage r;
-    r.image = image;
-    ImagePageInfo w{};
-    w.beg_data_p = r.image.data();
-    w.end_data_p = r.image.data() + r.image.size() - 1;
-    w.beg_data_offset = static_cast<u32>((static_cast<u64>(blk) * g.pages_per_blk + page) * g.PageBytes());
-    w.first_blk = blk;
-    w.num_blks = 1;
-    u8* data[4] = {nullptr, nullptr, nullptr, nullptr};
-    job.Scheme().PageDataGet(blk, page, r.mode, data, w);
-    for (int s = 0; s < 4; ++s) {
-        const u8* p = r.mode == BadBlockMgr::DATA_MODE_GANG ? data[0] : data[s];
-        if (p != nullptr) r.socket[s].assign(p, p + g.PageBytes());
-    }
-    return r;
-}
-
 // The stored software code of main bytes 512j .. 512j + 511 of page.
 inline std::vector<u8> SectorCode(const std::vector<u8>& page, u32 j) {
     u8 out[3];

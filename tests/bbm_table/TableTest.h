@@ -45,11 +45,11 @@ struct HandedPage {
     std::vector<u8> socket[4];  // what each socket gets; empty: nothing
 };
 
-// PageDataGet of one page from a window holding just that page.
-inline HandedPage PageOf(SchemeJob& job, u32 blk, u32 page) {
+// PageDataGet of one page from a window holding just that page (image: its bytes).
+inline HandedPage PageOf(SchemeJob& job, u32 blk, u32 page, const std::vector<u8>& image) {
     const SchemeGeometry& g = job.Geometry();
     HandedPage r;
-    r.image.assign(g.PageBytes(), 0x5A);
+    r.image = image;
     ImagePageInfo w{};
     w.beg_data_p = r.image.data();
     w.end_data_p = r.image.data() + r.image.size() - 1;
@@ -63,6 +63,10 @@ inline HandedPage PageOf(SchemeJob& job, u32 blk, u32 page) {
         if (p != nullptr) r.socket[s].assign(p, p + g.PageBytes());
     }
     return r;
+}
+
+inline HandedPage PageOf(SchemeJob& job, u32 blk, u32 page) {
+    return PageOf(job, blk, page, std::vector<u8>(job.Geometry().PageBytes(), 0x5A));
 }
 
 inline std::vector<u8> Bytes(const std::vector<u8>& page, u32 off, u32 n) {
