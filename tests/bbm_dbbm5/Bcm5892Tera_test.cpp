@@ -254,4 +254,21 @@ TEST(Tera, Refusals) {
     }
 }
 
+// The variants keep the replacements at D - M or above: with M = 10 the ninth user-area bad
+// block fails the socket.
+TEST(Bcm5892Tera, ReplacementBelowTheReservedTruncationFailsTheSocket) {
+    for (u32 id : {kBcm, kTera}) {
+        SCOPED_TRACE(id);
+        SchemeJob job;
+        job.host.SetValue("BB: max allowed", 10);
+        job.host.SetValue("ECC store from", 32);
+        job.Build(id);
+        job.host.AnswerMisCompares({1});
+        job.PowerUp(BadArray(2048, {parttest::Range(100, 108), {}, parttest::Range(100, 107)}));
+        EXPECT_EQ(LogWith(job, "FAILED"), std::vector<std::string>{"FAILED to found replacement block at dut0"});
+        EXPECT_EQ(Failures(job), std::vector<std::string>{"6 1 0 value 1"});
+        EXPECT_EQ(job.Translate(107)[2], 2038u);
+    }
+}
+
 }  // namespace
