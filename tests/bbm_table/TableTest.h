@@ -45,11 +45,12 @@ struct HandedPage {
     std::vector<u8> socket[4];  // what each socket gets; empty: nothing
 };
 
-// PageDataGet of one page from a window holding just that page (image: its bytes).
-inline HandedPage PageOf(SchemeJob& job, u32 blk, u32 page, const std::vector<u8>& image) {
+// PageDataGet of one page from a window holding just that page: the given bytes, then 5Ah.
+inline HandedPage PageOf(SchemeJob& job, u32 blk, u32 page, const std::vector<u8>& image = {}) {
     const SchemeGeometry& g = job.Geometry();
     HandedPage r;
     r.image = image;
+    r.image.resize(g.PageBytes(), 0x5A);
     ImagePageInfo w{};
     w.beg_data_p = r.image.data();
     w.end_data_p = r.image.data() + r.image.size() - 1;
@@ -63,10 +64,6 @@ inline HandedPage PageOf(SchemeJob& job, u32 blk, u32 page, const std::vector<u8
         if (p != nullptr) r.socket[s].assign(p, p + g.PageBytes());
     }
     return r;
-}
-
-inline HandedPage PageOf(SchemeJob& job, u32 blk, u32 page) {
-    return PageOf(job, blk, page, std::vector<u8>(job.Geometry().PageBytes(), 0x5A));
 }
 
 inline std::vector<u8> Bytes(const std::vector<u8>& page, u32 off, u32 n) {
