@@ -129,7 +129,16 @@ void BadBlockMgr::Initialize() {
     m_req_good_num = num;
     if (static_cast<u64>(start) + num > m_dev_blocks)
         ErrorRaise(553, __LINE__, kFile, "NeededGoodBlock area exceeds device size.");
+    InitializeLists();
+}
 
+void BadBlockMgr::InitializeWithoutGoodArea() {
+    m_req_good_start = 0;
+    m_req_good_num = 0;
+    InitializeLists();
+}
+
+void BadBlockMgr::InitializeLists() {
     // Spare areas are always programmed here; a scheme that wants otherwise decides itself.
     m_spare_prog = 1;
     u32 spare = 0;

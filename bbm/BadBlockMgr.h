@@ -259,6 +259,9 @@ protected:
     // block that is block 0 (unless block0Allowed: block 0 is then passed over entirely) or
     // lies in the required-good area. True when the host answered stop for a socket.
     bool BadBlockRulesCheck(u32 maxListed, bool block0Allowed);
+    // Initialize without the required-good area (none): for a scheme that another one
+    // drives over part of the device and whose area that scheme checks.
+    void InitializeWithoutGoodArea();
     // "Bad Block Marker Offset" 1 moves the mark to word offset; only on 2048-word pages
     // (others raise 553 under line and file).
     void MarkOffsetSettingApply(u32 offset, u16 line, const char* file);
@@ -273,4 +276,6 @@ protected:
 
 private:
     void FreeLists();
+    // Initialize after the required-good area: "Spare area" and the lists.
+    void InitializeLists();
 };

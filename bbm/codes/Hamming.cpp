@@ -74,6 +74,21 @@ void Compute512_Xil(const u8* data, u8* out) {
 
 void Compute512_MPC8313(const u8* data, u8* out) { PackSmartMedia(ComputeLineColumnParity(data, 512, 9), out, true); }
 
+u32 NANDCalcSwEcc(const unsigned char* data, unsigned long len) {
+    const LineColumnParity p = ComputeLineColumnParity(data, static_cast<u32>(len), 9);
+    // Column table bits 3, 5, 7 go to code bits 0-2, bits 2, 4, 6 to code bits 12-14.
+    u32 code = 0;
+    for (u32 k = 0; k < 3; ++k) {
+        code |= static_cast<u32>((p.col >> (3 + 2 * k)) & 1u) << k;
+        code |= static_cast<u32>((p.col >> (2 + 2 * k)) & 1u) << (12 + k);
+    }
+    return code | (p.lp & 0x1FFu) << 3 | (p.lpp & 0x1FFu) << 15;
+}
+
+void NANDSwEccStore(u32 code, u8* out) {
+    for (u32 k = 0; k < 3; ++k) out[k] = static_cast<u8>(~(code >> (8 * k)));
+}
+
 namespace {
 
 // Each pair's selector in the word form: a bit of the word index or of the bit number.

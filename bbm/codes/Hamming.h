@@ -54,6 +54,14 @@ void Compute512_MPC8313(const u8* data, u8* out);
 // Stored high byte first, its first byte is 00; erased and all-zero data give 0.
 u32 tools_calculate_ecc(const u8* data, u32 len);
 
+// The 24-bit software code of up to 512 bytes (9 index bits): bits 0-2 the column
+// parities of bits 1,3,5,7 / 2,3,6,7 / 4-7, bits 3-11 the line parities of the set index
+// bits, bits 12-14 those of bits 0,2,4,6 / 0,1,4,5 / 0-3, bits 15-23 the line parities of
+// the clear index bits. 01h then 511 FFh give FFF000h.
+u32 NANDCalcSwEcc(const unsigned char* data, unsigned long len);
+// Its stored form: the three bytes complemented, least significant first.
+void NANDSwEccStore(u32 code, u8* out);
+
 // The HiFFS map pages' code of 512 bytes: L = the complement of rp0-rp17 (rp(2k) / rp(2k+1)
 // the parity of the bytes whose index has bit k clear / set) in bits 0-17 and cp0-cp5 in
 // bits 18-23; out[0] = L bits 4-11, out[1] = bits 12-19, out[2] = bits 20-23 in its low

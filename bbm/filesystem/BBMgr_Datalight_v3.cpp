@@ -58,7 +58,10 @@ bool BBMgrDatalight_v3::FailSocket(int s, const char* line) {
 
 void BBMgrDatalight_v3::Initialize() {
     m_blk_bad_max = m_dev_blocks * 24 / 1024;
-    BadBlockMgr::Initialize();
+    if (m_inner_of_composite)
+        InitializeWithoutGoodArea();
+    else
+        BadBlockMgr::Initialize();
     InitializeAreas();
     if (m_special_mark == nullptr && HasSpecialBBmark()) {
         // Spare words 0 and 2 by their high byte, 4 to 6 not, then the end.
@@ -91,15 +94,15 @@ void BBMgrDatalight_v3::InitializeAreas() {
     // The map page must hold an entry for every RBA block.
     if (m_mainarea_sz_bytes < 32 || MapEntries() < r) Raise(553, __LINE__, "Reserved blks exceed the map table");
     m_bmp_start = m_img_blocks - r;
-    m_flashapi_p->SectorSelectSet(1, m_bmp_start, 1);
-    m_flashapi_p->SectorSelectSet(1, m_bmp_start + 1, 1);
+    m_flashapi_p->SectorSelectSet(1, m_select_offset + m_bmp_start, 1);
+    m_flashapi_p->SectorSelectSet(1, m_select_offset + m_bmp_start + 1, 1);
     m_flashapi_p->SectorSelectApply();
 }
 
 // ---- maps
 
 bool BBMgrDatalight_v3::BadBlocksReadNotify() {
-    if (BadBlockMgr::BadBlocksReadNotify()) return true;
+    if (m_inner_of_composite ? BadBlockRulesCheck(m_blk_bad_max, true) : BadBlockMgr::BadBlocksReadNotify()) return true;
     return BMPBufferGenerate();
 }
 

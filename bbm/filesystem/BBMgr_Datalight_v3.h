@@ -51,6 +51,11 @@ public:
     u8* m_bmp_page[4][2] = {};
     u8* m_ff_page = nullptr;
     u16* m_special_mark = nullptr;
+    // Set by a composite scheme that drives this one over its area from device block
+    // m_select_offset on: the BMP blocks are announced there, and the required-good area and
+    // the block-0 check are left to the composite.
+    u32 m_select_offset = 0;
+    bool m_inner_of_composite = false;
 
 protected:
     // The lists emptied, the page buffers, the areas with R = m_blk_bad_max, the two BMP

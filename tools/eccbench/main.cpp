@@ -156,6 +156,7 @@ const Code kCodes[] = {
          std::memcpy(c, spare + kRsSector528CoveredSpareBytes, kRsSector528ParityBytes);
      }},
     {"bch12gf13", BCH12::kMessageBytes, BCH12::kParityBytes, BCH12::Encode},
+    {"nandswecc", 512, 3, [](const u8* m, u8* c) { codes::NANDSwEccStore(codes::NANDCalcSwEcc(m, 512), c); }},
     {"hamming3bw", 512, 3, [](const u8* m, u8* c) { codes::Hamming3ByteWordCode(m, c, 2); }},
     // The sector and nine FFh; four zero bits follow inside k.
     {"bch4gf13r", 521, 7, [](const u8* m, u8* c) { BchGf13Remainder(m, c, 4224, 4172, 4, 521, 7); }},
