@@ -272,6 +272,40 @@ TEST(Orlasquin2, EveryScanStartsFromTheImagesTables) {
     for (int d = 0; d < 4; ++d) EXPECT_EQ(HexAt(job.Device(d).Page(524, 0), 4, 4), "04 B0 00 00") << d;
 }
 
+// With more than 40 bad blocks the base check fails the socket; when the host goes on, the
+// page's list stops at 40 entries.
+TEST(Orlasquin2, BadBlockListInThePageStopsAtTheMost) {
+    SchemeJob job(Geometry(k33Blocks));
+    Start33(job, Image33());
+    std::vector<u8> bad(2048, 0);
+    skiptest::BadRun(bad, 1000, 41, 2);
+    job.PowerUp(bad);
+    ASSERT_EQ(job.host.MisCompares().size(), 1u);
+    EXPECT_EQ(job.host.MisCompares()[0].dut_mask, 2u);
+    BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_GANG;
+    u8* data[4] = {nullptr, nullptr, nullptr, nullptr};
+    ImagePageInfo window{};
+    job.Scheme().PageDataGet(0, 0, mode, data, window);
+    ASSERT_EQ(mode, BadBlockMgr::DATA_MODE_SET);
+    ASSERT_NE(data[1], nullptr);
+    EXPECT_EQ(Hex(data[1] + 256, 4), "07 D0 00 00");             // 1000
+    EXPECT_EQ(Hex(data[1] + 256 + 4 * 39, 8), "08 1E 00 00 FF FF FF FF");  // 1039, then none
+}
+
+// Host memory refused for DUT 3's page: that socket gets nothing on page 0 of 0 and 65.
+TEST(Orlasquin2, NoPageBufferLeavesThatSocketsPagesUnwritten) {
+    SchemeJob job(Geometry(k33Blocks));
+    SelectOnly(job, {0});
+    job.host.FailAllocationsFrom(4);
+    Start33(job, Image33());
+    job.PowerUp(Bad(2048, {}));
+    ASSERT_EQ(job.Program(), 0);
+    for (int d = 0; d < 3; ++d) EXPECT_EQ(HexAt(job.Device(d).Page(65, 0), 0, 10), "4F 72 6C 61 73 71 75 69 6E 32") << d;
+    EXPECT_FALSE(job.Device(3).Written(0, 0));
+    EXPECT_FALSE(job.Device(3).Written(65, 0));
+    EXPECT_TRUE(job.Device(3).Written(65, 1));
+}
+
 TEST(Orlasquin2, TableWordPastTheDeviceRaises40) {
     SchemeJob job(Geometry(k33Blocks));
     std::vector<u8> img = Image33();
