@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "bbm/codes/Hamming.h"
 #include "support/SimEnv.h"
@@ -333,6 +334,7 @@ TEST(Orlasquin2, DataInTheSharedBlocksIsRefused) {
             auto e = ExpectHostError([&] { Start33(job, std::move(img)); });
             EXPECT_EQ(e.code, 553u) << c.blk;
             EXPECT_EQ(e.file, "..\\BBMgr_Orlasquin2") << c.blk;
+            EXPECT_EQ(e.text, "Image data in block " + std::to_string(c.blk) + ": blocks 82-192 share block 192");
         } else {
             Start33(job, std::move(img));
             for (u32 b : {82u, 150u, 191u}) EXPECT_FALSE(job.host.Selected(1, b)) << b;
@@ -345,6 +347,7 @@ TEST(Orlasquin2, WorkSpaceSmallerThanHundredBlocksRaises545) {
     SchemeJob job(Geometry(k33Blocks));
     auto e = ExpectHostError([&] { Start33(job, Image33(), 100 * kBB - 1); });
     EXPECT_EQ(e.code, 545u);
+    EXPECT_EQ(e.text, "Not enough work space");
     EXPECT_TRUE(job.host.CallsOf("ImageBufGet").empty());
 }
 
@@ -353,6 +356,7 @@ TEST(Orlasquin2, ShortImageRaises553) {
     SchemeJob job(Geometry(k33Blocks - 1));
     auto e = ExpectHostError([&] { Start33(job, Erased(k33Blocks - 1)); });
     EXPECT_EQ(e.code, 553u);
+    EXPECT_EQ(e.text, "Image too short: block 1389 holds an address table");
 }
 
 TEST(Orlasquin2, DestructorLine) {
@@ -524,6 +528,7 @@ TEST(Orlasquin2_1, ShortImageRaises553) {
     SchemeJob job(Geometry(k41Blocks - 1));
     auto e = ExpectHostError([&] { Start41(job, Erased(k41Blocks - 1)); });
     EXPECT_EQ(e.code, 553u);
+    EXPECT_EQ(e.text, "Image too short: block 1719 holds an address table");
 }
 
 TEST(Orlasquin2_1, DestructorLine) {
