@@ -343,30 +343,6 @@ TEST(Orlasquin2, DataInTheSharedBlocksIsRefused) {
     }
 }
 
-TEST(Orlasquin2, WorkSpaceSmallerThanHundredBlocksRaises545) {
-    SchemeJob job(Geometry(k33Blocks));
-    auto e = ExpectHostError([&] { Start33(job, Image33(), 100 * kBB - 1); });
-    EXPECT_EQ(e.code, 545u);
-    EXPECT_EQ(e.text, "Not enough work space");
-    EXPECT_TRUE(job.host.CallsOf("ImageBufGet").empty());
-}
-
-// The image ends before block 1389, the last table check block.
-TEST(Orlasquin2, ShortImageRaises553) {
-    SchemeJob job(Geometry(k33Blocks - 1));
-    auto e = ExpectHostError([&] { Start33(job, Erased(k33Blocks - 1)); });
-    EXPECT_EQ(e.code, 553u);
-    EXPECT_EQ(e.text, "Image too short: block 1389 holds an address table");
-}
-
-TEST(Orlasquin2, DestructorLine) {
-    SchemeJob job(Geometry(k33Blocks));
-    Start33(job, Image33());
-    sim::DebugConsole::Get().Clear();
-    job.Destroy();
-    EXPECT_EQ(skiptest::Console(), "BBMgr_Orlasquin2: dtor\nBBMgr_Skip: dtor\nBadBlockMgr: dtor\n");
-}
-
 // ---- 0x41, "Orlasquin2 - language cnt" 4: regions 456-2047
 
 const u32 k41Blocks = 1720;  // up to block 1650 + 69
@@ -518,25 +494,54 @@ TEST(Orlasquin2_1, LanguageCountRefusedBeforeTheImageIsRead) {
     }
 }
 
-TEST(Orlasquin2_1, WorkSpaceSmallerThanTheRegionsNeedRaises545) {
-    SchemeJob job(Geometry(k41Blocks));
-    auto e = ExpectHostError([&] { Start41(job, Image41(), 140 * kBB - 1); });
-    EXPECT_EQ(e.code, 545u);
+// ---- both
+
+struct Revision {
+    u32 id;
+    u32 blocks;  // image blocks up to the last table block
+    void (*start)(SchemeJob& job, std::vector<u8> img, u32 workSpace);
+    std::vector<u8> (*image)();
+    u32 slots;   // work-space slots of one image block
+    const char* short_text;
+    const char* dtor;
+};
+
+const Revision kRevisions[] = {
+    {0x33, k33Blocks, Start33, Image33, 100, "Image too short: block 1389 holds an address table",
+     "BBMgr_Orlasquin2: dtor\nBBMgr_Skip: dtor\nBadBlockMgr: dtor\n"},
+    {0x41, k41Blocks, Start41, Image41, 140, "Image too short: block 1719 holds an address table",
+     "BBMgr_Orlasquin2_1: dtor\nBBMgr_Skip: dtor\nBadBlockMgr: dtor\n"},
+};
+
+// 100 slots for 0x33, 20 + 30 x 4 for 0x41: one byte less is refused before any image read.
+TEST(Orlasquin2Both, WorkSpaceSmallerThanTheLayoutNeedsRaises545) {
+    for (const Revision& r : kRevisions) {
+        SchemeJob job(Geometry(r.blocks));
+        auto e = ExpectHostError([&] { r.start(job, r.image(), r.slots * kBB - 1); });
+        EXPECT_EQ(e.code, 545u) << r.id;
+        EXPECT_EQ(e.text, "Not enough work space") << r.id;
+        EXPECT_TRUE(job.host.CallsOf("ImageBufGet").empty()) << r.id;
+    }
 }
 
-TEST(Orlasquin2_1, ShortImageRaises553) {
-    SchemeJob job(Geometry(k41Blocks - 1));
-    auto e = ExpectHostError([&] { Start41(job, Erased(k41Blocks - 1)); });
-    EXPECT_EQ(e.code, 553u);
-    EXPECT_EQ(e.text, "Image too short: block 1719 holds an address table");
+// The image ends one block before the last table check block.
+TEST(Orlasquin2Both, ShortImageRaises553) {
+    for (const Revision& r : kRevisions) {
+        SchemeJob job(Geometry(r.blocks - 1));
+        auto e = ExpectHostError([&] { r.start(job, Erased(r.blocks - 1), r.slots * kBB); });
+        EXPECT_EQ(e.code, 553u) << r.id;
+        EXPECT_EQ(e.text, r.short_text) << r.id;
+    }
 }
 
-TEST(Orlasquin2_1, DestructorLine) {
-    SchemeJob job(Geometry(k41Blocks));
-    Start41(job, Image41());
-    sim::DebugConsole::Get().Clear();
-    job.Destroy();
-    EXPECT_EQ(skiptest::Console(), "BBMgr_Orlasquin2_1: dtor\nBBMgr_Skip: dtor\nBadBlockMgr: dtor\n");
+TEST(Orlasquin2Both, DestructorLine) {
+    for (const Revision& r : kRevisions) {
+        SchemeJob job(Geometry(r.blocks));
+        r.start(job, r.image(), r.slots * kBB);
+        sim::DebugConsole::Get().Clear();
+        job.Destroy();
+        EXPECT_EQ(skiptest::Console(), r.dtor) << r.id;
+    }
 }
 
 }  // namespace
