@@ -115,10 +115,7 @@ void SchemeJob::SetActiveDuts(u8 mask) {
     for (int k = 0; k < 4; ++k) host.SocketStateSet((mask & (1u << k)) ? 1 : 4, 4 - k);
 }
 
-void SchemeJob::SetImage(std::vector<u8> image) {
-    m_image = image;
-    host.SetImage(std::move(image));
-}
+void SchemeJob::SetImage(std::vector<u8> image) { host.SetImage(std::move(image)); }
 
 std::vector<u8> SchemeJob::PatternImage(const SchemeGeometry& g, u32 blocks) {
     const u32 pb = g.PageBytes();
@@ -133,14 +130,14 @@ std::vector<u8> SchemeJob::PatternImage(const SchemeGeometry& g, u32 blocks) {
 }
 
 void SchemeJob::EnsureImage() {
-    if (m_image.empty()) SetImage(PatternImage(m_g, m_g.img_blocks));
+    if (host.Image().empty()) SetImage(PatternImage(m_g, m_g.img_blocks));
 }
 
 std::vector<u8> SchemeJob::ImagePage(u32 blk, u32 page) const {
     const size_t pb = m_g.PageBytes();
     const size_t off = (static_cast<size_t>(blk) * m_g.pages_per_blk + page) * pb;
-    if (off + pb > m_image.size()) return std::vector<u8>(pb, 0xFF);
-    return std::vector<u8>(m_image.begin() + static_cast<long>(off), m_image.begin() + static_cast<long>(off + pb));
+    if (off + pb > host.Image().size()) return std::vector<u8>(pb, 0xFF);
+    return std::vector<u8>(host.Image().begin() + static_cast<long>(off), host.Image().begin() + static_cast<long>(off + pb));
 }
 
 u8 SchemeJob::ActiveDuts() { return static_cast<u8>(ActiveDUTMaskGet() & 0xF); }
@@ -150,10 +147,12 @@ bool SchemeJob::Selected(int kind, u32 sector) {
     return host.SectorSelectGet(kind, sector) != 0;
 }
 
-ImagePageInfo SchemeJob::WholeWindow(std::vector<u8>& bytes) {
+ImagePageInfo SchemeJob::WholeWindow(const std::vector<u8>& bytes) {
     ImagePageInfo w{};
-    w.beg_data_p = bytes.data();
-    w.end_data_p = bytes.empty() ? nullptr : bytes.data() + bytes.size() - 1;
+    // The scheme only reads the window.
+    u8* data = const_cast<u8*>(bytes.data());
+    w.beg_data_p = data;
+    w.end_data_p = bytes.empty() ? nullptr : data + bytes.size() - 1;
     w.beg_data_offset = 0;
     w.first_blk = 0;
     w.num_blks = static_cast<u32>(bytes.size() / m_g.BlockBytes());
@@ -455,9 +454,9 @@ void SchemeJob::FirstProgramSteps() {
         const u32 g = static_cast<u32>(m_scheme->GetPreProgBlock(i, phys));
         std::vector<u8> buf(block_bytes, 0xFF);
         const u64 start = static_cast<u64>(g) * block_bytes;
-        if (start + block_bytes <= m_image.size()) {
+        if (start + block_bytes <= host.Image().size()) {
             if (!Selected(1, g)) continue;
-            std::memcpy(buf.data(), m_image.data() + start, block_bytes);
+            std::memcpy(buf.data(), host.Image().data() + start, block_bytes);
             host.Select(1, g, false);
             m_preprog_taken.push_back(i);
         }
@@ -477,7 +476,7 @@ void SchemeJob::FirstProgramSteps() {
 
 int SchemeJob::Program() {
     EnsureImage();
-    const u32 blocks = static_cast<u32>(m_image.size() / m_g.BlockBytes());
+    const u32 blocks = static_cast<u32>(host.Image().size() / m_g.BlockBytes());
     int r = Program(0, blocks);
     for (const auto& [b, page] : m_page_windows)
         if (b >= blocks && r == 0) r = Program(b, 1);
@@ -486,7 +485,7 @@ int SchemeJob::Program() {
 
 int SchemeJob::Program(u32 firstBlk, u32 numBlks) {
     EnsureImage();
-    ImagePageInfo w = WholeWindow(m_image);
+    ImagePageInfo w = WholeWindow(host.Image());
     w.first_blk = firstBlk;
     w.num_blks = numBlks;
     if (m_first_program) FirstProgramSteps();
@@ -504,7 +503,7 @@ int SchemeJob::Program(u32 firstBlk, u32 numBlks) {
 
 std::vector<VerifyMismatch> SchemeJob::Verify() {
     EnsureImage();
-    ImagePageInfo w = WholeWindow(m_image);
+    ImagePageInfo w = WholeWindow(host.Image());
     u32 op = 0;
     {
         RecordingHost::Quiet q(host);
@@ -529,7 +528,7 @@ std::vector<VerifyMismatch> SchemeJob::Verify() {
 
 std::vector<u8> SchemeJob::Read(int readDut) {
     EnsureImage();
-    std::vector<u8> out(m_image.size(), 0);
+    std::vector<u8> out(host.Image().size(), 0);
     ImagePageInfo w = WholeWindow(out);
     if (readDut < 0) {
         const u8 active = ActiveDuts();

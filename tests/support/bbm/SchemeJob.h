@@ -154,7 +154,8 @@ public:
 
     BadBlockMgr& Scheme() { return *m_scheme; }
     DeviceImage& Device(int dut) { return m_devices[static_cast<size_t>(dut)]; }
-    const std::vector<u8>& Image() const { return m_image; }
+    // The image the host holds (the job keeps no copy of its own).
+    const std::vector<u8>& Image() const { return host.Image(); }
     std::vector<u8> ImagePage(u32 blk, u32 page) const;
     // The scheme's device blocks for a logical block, as the algorithm asks them.
     std::vector<u32> Translate(u32 logical);
@@ -174,7 +175,6 @@ private:
     BadBlockMgr::BB_SCHEME_PARAMS m_params;
     BadBlockMgr* m_scheme = nullptr;
     std::vector<DeviceImage> m_devices;
-    std::vector<u8> m_image;
     std::vector<u8> m_bad;
     std::vector<u8> m_marks;   // the marks given at power-up
     std::vector<u8> m_marked;  // blocks the job wrote mark pages into, per DUT bit
@@ -194,7 +194,7 @@ private:
     BadBlockMgr& Start();
     u8 ActiveDuts();
     bool Selected(int kind, u32 sector);
-    ImagePageInfo WholeWindow(std::vector<u8>& bytes);
+    ImagePageInfo WholeWindow(const std::vector<u8>& bytes);
     // The window of block blk: its one-page window when it has one, else whole.
     ImagePageInfo BlockWindow(u32 blk, const ImagePageInfo& whole);
     [[noreturn]] void AlgorithmError(u32 code, const char* text);
