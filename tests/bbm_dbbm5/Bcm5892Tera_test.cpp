@@ -78,7 +78,9 @@ TEST(Bcm5892, HeaderPageSpareAreas) {
             EXPECT_EQ(Head(p.socket[s], 8), (std::vector<u8>{0x64, 0x42, 0x42, 0x4D, 0x35, 0x2E, 0x30, 0x30}));
             EXPECT_EQ(Bytes(p.socket[s], main, spare), Spare(p.socket[s], main, spare, c.fixed, c.from));
             // Sectors past the header are FFh.
-            if (main == 2048) EXPECT_EQ(SectorCode(p.socket[s], 3), ff3);
+            if (main == 2048) {
+                EXPECT_EQ(SectorCode(p.socket[s], 3), ff3);
+            }
         }
         // The same page asked again is built the same way.
         EXPECT_EQ(PageOf(job, 2046, 0, std::vector<u8>(main + spare, 0xFF)).socket[1], p.socket[1]);
