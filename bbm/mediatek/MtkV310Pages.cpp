@@ -94,4 +94,11 @@ int MakeMappingTablePage(u8* page, u32 mainBytes, bool wideBus, const V310Record
     return 0;
 }
 
+void PutV310DiskWord(u8* buffer, u32 pageBytes, u32 mainBytes, u32 x, u16 value, bool wideBus) {
+    u8* at = buffer + static_cast<u64>(x / mainBytes) * pageBytes + ((x % mainBytes) & ~1u);
+    const u8 lo = static_cast<u8>(value), hi = static_cast<u8>(value >> 8);
+    at[0] = wideBus ? hi : lo;
+    at[1] = wideBus ? lo : hi;
+}
+
 }  // namespace mtk

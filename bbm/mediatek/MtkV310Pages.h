@@ -64,4 +64,9 @@ void MakeSpacePage(u8* page, bool wideBus, u32 pagesPerBlock, const V310CodeImag
 int MakeMappingTablePage(u8* page, u32 mainBytes, bool wideBus, const V310Record& image, const u32* positions,
                          u32 pageNo);
 
+// A 16-bit remap word into a disk buffer of raw pages (main and spare, pageBytes each) at
+// position x of the disk data, which counts main bytes only: page x / mainBytes, byte
+// x mod mainBytes rounded down to even. Little-endian; on a 16-bit bus high byte first.
+void PutV310DiskWord(u8* buffer, u32 pageBytes, u32 mainBytes, u32 x, u16 value, bool wideBus);
+
 }  // namespace mtk

@@ -63,40 +63,31 @@ const V310Record kRecords[5] = {{2, 4, 0, 6}, {8, 3, 0x01, 2}, {11, 2, 0, 0}, {1
 const V310Remap kRemap[5] = {{0, 0, 0}, {640, 703, 768}, {832, 895, 896}, {960, 1023, 1024}, {1088, 1151, 1152}};
 
 TEST(V310Pages, ListPage) {
+    // Image 3 a B-Image: the same four records without the U-Image.
+    const V310Record noUImage[4] = {kRecords[0], kRecords[1], kRecords[2], kRecords[4]};
+    const std::vector<std::pair<u32, const char*>> twoEntries = {
+        {20, "09 00 00 00"}, {24, "0A 00 00 00"}, {28, "0F 00 00 00"}, {52, "80 02 00 00"},
+        {56, "BF 02 00 00"}, {68, "40 03 00 00"}, {72, "7F 03 00 00"}};
     struct Case {
         const char* name;
+        const V310Record* records;
         u32 count;
+        int uImage;
         std::vector<std::pair<u32, const char*>> writes;
     };
     const Case cases[] = {
         // The U-Image and the B-Image get no entry.
-        {"U- and B-Image",
-         5,
-         {{20, "09 00 00 00"}, {24, "0A 00 00 00"}, {28, "0F 00 00 00"}, {52, "80 02 00 00"}, {56, "BF 02 00 00"},
-          {68, "40 03 00 00"}, {72, "7F 03 00 00"}}},
+        {"U- and B-Image", kRecords, 5, 3, twoEntries},
+        {"B-Image last of four", noUImage, 4, -1, twoEntries},
         // Without a B-Image the last code image has its entry.
-        {"three code images",
-         3,
-         {{20, "09 00 00 00"}, {24, "0A 00 00 00"}, {28, "0F 00 00 00"}, {52, "80 02 00 00"}, {56, "BF 02 00 00"},
-          {68, "40 03 00 00"}, {72, "7F 03 00 00"}}},
-        {"CBR only", 1, {{20, "09 00 00 00"}, {24, "0A 00 00 00"}, {28, "0F 00 00 00"}}},
+        {"three code images", kRecords, 3, -1, twoEntries},
+        {"CBR only", kRecords, 1, -1, {{20, "09 00 00 00"}, {24, "0A 00 00 00"}, {28, "0F 00 00 00"}}},
     };
     for (const Case& c : cases) {
         std::vector<u8> page(2048, 0xAB);
-        mtk::MakeListPage(page.data(), false, 10, 6, V310CodeImages{kRecords, kRemap, c.count, c.count > 3 ? 3 : -1});
+        mtk::MakeListPage(page.data(), false, 10, 6, V310CodeImages{c.records, kRemap, c.count, c.uImage});
         EXPECT_EQ(page, Expected(0xAB, c.writes)) << c.name;
     }
-    // A B-Image as the last of four: image 3 (here the B-Image's record) has no entry.
-    V310Record records[4] = {kRecords[0], kRecords[1], kRecords[2], kRecords[4]};
-    std::vector<u8> page(2048, 0xAB);
-    mtk::MakeListPage(page.data(), false, 10, 6, V310CodeImages{records, kRemap, 4, -1});
-    EXPECT_EQ(page, Expected(0xAB, {{20, "09 00 00 00"},
-                                    {24, "0A 00 00 00"},
-                                    {28, "0F 00 00 00"},
-                                    {52, "80 02 00 00"},
-                                    {56, "BF 02 00 00"},
-                                    {68, "40 03 00 00"},
-                                    {72, "7F 03 00 00"}}));
 }
 
 TEST(V310Pages, SpacePage) {
@@ -176,6 +167,37 @@ TEST(V310Pages, MappingTableOf600Entries) {
     mtk::MakeMappingTablePage(page.data(), 2048, false, image, positions.data(), 1);
     EXPECT_EQ(codetest::Hex(page.data(), 4), "00 02 01 00");
     EXPECT_EQ(codetest::Hex(page.data() + 348, 8), "57 02 01 00 AB AB AB AB");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(V310Pages, DiskWordsCountMainBytesOnly) {
+    struct Case {
+        const char* name;
+        u32 x;
+        bool wide;
+        u32 at;  // buffer offset of the word
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"byte 2j, j = 5", 10, false, 10, "34 12"},
+        {"odd position rounds down", 11, false, 10, "34 12"},
+        {"first byte of page 1", 2048, false, 2112, "34 12"},
+        {"odd first byte of page 1", 2049, false, 2112, "34 12"},
+        {"h7 - 16 + 2g, h7 5000, g 1", 4986, false, 2 * 2112 + 890, "34 12"},
+        {"16-bit bus", 4986, true, 2 * 2112 + 890, "12 34"},
+    };
+    for (const Case& c : cases) {
+        std::vector<u8> buffer(3 * 2112, 0xAB);
+        mtk::PutV310DiskWord(buffer.data(), 2112, 2048, c.x, 0x1234, c.wide);
+        std::vector<u8> want(3 * 2112, 0xAB);
+        const std::vector<u8> b = Bytes(c.bytes);
+        want[c.at] = b[0];
+        want[c.at + 1] = b[1];
+        EXPECT_EQ(buffer, want) << c.name;
+    }
 }
 
 }  // namespace
