@@ -91,22 +91,31 @@ TEST(V310Pages, ListPage) {
 }
 
 TEST(V310Pages, SpacePage) {
-    // Every image word 01010101: the sum holds the unwritten words of the image.
-    std::vector<u8> page(2048, 0x01);
-    mtk::MakeSpacePage(page.data(), false, 64, V310CodeImages{kRecords, kRemap, 5, 3});
-    // Entry 0 (image 1): blocks 10, 12, reserved end 10 + 2 - 1; entry 1 (image 2): 13, 14, 14;
-    // U-Image 15, 16; B-Image 17, 18; sum = 57 x 01010101 + 140.
-    EXPECT_EQ(page, Expected(0x01, {{8, "0A 00 00 00 0C 00 00 00 0B 00 00 00"},
-                                    {20, "0D 00 00 00 0E 00 00 00 0E 00 00 00"},
-                                    {128, "0F 00 00 00 10 00 00 00 11 00 00 00 12 00 00 00"},
-                                    {268, "C5 39 39 39"}}));
-    // On a 16-bit bus the sum adds the words as the page holds them.
-    std::vector<u8> wide(2048, 0x01);
-    mtk::MakeSpacePage(wide.data(), true, 64, V310CodeImages{kRecords, kRemap, 5, 3});
-    EXPECT_EQ(wide, Expected(0x01, {{8, "00 0A 00 00 00 0C 00 00 00 0B 00 00"},
-                                    {20, "00 0D 00 00 00 0E 00 00 00 0E 00 00"},
-                                    {128, "00 0F 00 00 00 10 00 00 00 11 00 00 00 12 00 00"},
-                                    {268, "39 C5 39 39"}}));
+    // Every image word 01010101: the sum holds the unwritten words of the image. Entry 0
+    // (image 1): blocks 10, 12, reserved end 10 + 2 - 1; entry 1 (image 2): 13, 14, 14; U-Image
+    // 15, 16; B-Image 17, 18; sum = 57 x 01010101 + 140. On a 16-bit bus the sum adds the words
+    // as the page holds them.
+    struct Case {
+        bool wide;
+        std::vector<std::pair<u32, const char*>> writes;
+    };
+    const Case cases[] = {
+        {false,
+         {{8, "0A 00 00 00 0C 00 00 00 0B 00 00 00"},
+          {20, "0D 00 00 00 0E 00 00 00 0E 00 00 00"},
+          {128, "0F 00 00 00 10 00 00 00 11 00 00 00 12 00 00 00"},
+          {268, "C5 39 39 39"}}},
+        {true,
+         {{8, "00 0A 00 00 00 0C 00 00 00 0B 00 00"},
+          {20, "00 0D 00 00 00 0E 00 00 00 0E 00 00"},
+          {128, "00 0F 00 00 00 10 00 00 00 11 00 00 00 12 00 00"},
+          {268, "39 C5 39 39"}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<u8> page(2048, 0x01);
+        mtk::MakeSpacePage(page.data(), c.wide, 64, V310CodeImages{kRecords, kRemap, 5, 3});
+        EXPECT_EQ(page, Expected(0x01, c.writes)) << (c.wide ? "16-bit" : "8-bit");
+    }
 
     // Twelve plain code images: image 11 is entry 10 at word 36; no U- or B-Image.
     V310Record records[12];
