@@ -68,3 +68,21 @@ constinit const codes::SystematicEncoder kTranslationLayerEncoder(
 }  // namespace
 
 void enc_reg(u32 len, const u8* data, u8 out[7]) { kTranslationLayerEncoder.Encode(data, len, out); }
+
+namespace {
+
+constinit const codes::SystematicEncoder kSectorEncoder(codes::BchGenerator(kSpareCode),
+                                                       {codes::BitOrder::LsbFirst, codes::CoefficientOrder::HighestFirst,
+                                                        codes::BitOrder::LsbFirst});
+
+constexpr u32 kSectorMessageBytes = 520;
+
+}  // namespace
+
+void make_ecc_512_4bit_v31(u8* sector) {
+    u8 code[kCodeBytes];
+    kSectorEncoder.Encode(sector, kSectorMessageBytes, code);
+    for (u32 i = 0; i + 1 < kCodeBytes; ++i) sector[kSectorMessageBytes + i] = code[i];
+    u8& last = sector[kSectorMessageBytes + kCodeBytes - 1];
+    last = static_cast<u8>((last & 0xF0) | (code[kCodeBytes - 1] & 0x0F));
+}

@@ -25,3 +25,9 @@ void CalculateParity(const u32* words, int length, u32 parity[2]);
 // significant bit first, the first bit the highest power; the 53 parity bits from x^52 down,
 // left-aligned in out[0..6] (the last three bits 0).
 void enc_reg(u32 len, const u8* data, u8 out[7]);
+
+// The sector code of the MediaTek V310 layout, over x^13 + x^4 + x^3 + x + 1 with generator
+// 14523043AB86ABh, on one 528-byte device sector in place: the message is bytes 0 .. 519,
+// each byte from bit 0, byte 0 bit 0 the highest power; the 52 parity bits from x^51 down go
+// to byte 520 bit 0 up to byte 526 bit 3. No other bit changes.
+void make_ecc_512_4bit_v31(u8* sector);

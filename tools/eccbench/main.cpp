@@ -101,6 +101,13 @@ const Code kCodes[] = {
     {"bch1k", 1024, 32, Ecc_bch_1kIn_Out32Byte},
     {"bch4tbl", 512, 8, [](const u8* m, u8* c) { BCH_4bits_m13(m, c, 512, 8); }},
     {"bch4", 512, 7, [](const u8* m, u8* c) { Bch4Gf13Ecc(c, m, 512); }},
+    {"bch4v310", 520, 7,
+     [](const u8* m, u8* c) {
+         u8 s[528] = {};
+         std::memcpy(s, m, 520);
+         make_ecc_512_4bit_v31(s);
+         std::memcpy(c, s + 520, 7);
+     }},
     {"encreg", 512, 7, [](const u8* m, u8* c) { enc_reg(512, m, c); }},
     {"imx51bch4", 520, 8, ECC_Skip_iMX51_8BYTE},
     {"bch8spare", 515, 13, [](const u8* m, u8* c) { Ecc_13B_BCH(m, c, 515); }},
