@@ -252,6 +252,10 @@ struct Probe64 : FlashAlg64 {
     }
     ~Probe64() override { ++dtors; }
     ALGO_TYPE_E AlgoTypeGet() override { return static_cast<ALGO_TYPE_E>(m_algo_type & 0xFFFF); }
+    // The counting delete needs its own allocation functions beside it.
+    static void* operator new(std::size_t n) { return ::operator new(n); }
+    static void* operator new(std::size_t n, ALIGNED_BUF_E where) { return ::operator new(n, where); }
+    static void* operator new(std::size_t, void* at) { return at; }
     static void operator delete(void* p) {
         ++deletes;
         ::operator delete(p);
@@ -263,6 +267,7 @@ int Probe64::deletes = 0;
 struct ProbeFlash : FlashAlg {
     static int deletes;
     explicit ProbeFlash(u32 type) : FlashAlg(&g_parms, &g_pins, nullptr) { m_algo_type = static_cast<ALGO_TYPE_E>(type); }
+    static void* operator new(std::size_t n) { return ::operator new(n); }
     static void operator delete(void* p) {
         ++deletes;
         ::operator delete(p);
