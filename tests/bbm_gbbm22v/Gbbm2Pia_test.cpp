@@ -1,0 +1,248 @@
+// "Samsung GBBM2.2 For PIA File" (0x4d): six control blocks with the five GBBM2 structures,
+// the XSRPARTI page, the chunk codes with their parity byte, the selection of the control
+// blocks by logical block, and the refusals.
+#include <gtest/gtest.h>
+
+#include "bbm/codes/EccGen.h"
+#include "bbm/gbbm2/BBMgr_GbbmEngine.h"
+#include "sim/os/DebugConsole.h"
+#include "support/SimEnv.h"
+#include "support/bbm/PartitionTest.h"
+#include "support/bbm/RegistryEntries.h"
+#include "tests/bbm_codes/CodeTestUtil.h"
+#include "tests/bbm_gbbm2/GbbmTest.h"
+
+namespace {
+
+using bbmtest::SchemeGeometry;
+using bbmtest::SchemeJob;
+using codetest::Bytes;
+using codetest::Hex;
+using gbbmtest::Filled;
+using gbbmtest::Le16;
+using gbbmtest::Part;
+
+const u32 kPia = 0x4d;
+const char* const kFile = "..\\BBMgr_GBBM2_PIA_RFS121";
+
+struct Areas {
+    u32 unlocked = 128, rba_start = 208, rba_blocks = 48, uba = 0;
+};
+
+struct Partition {
+    u32 id, attribute, start, length;
+};
+
+void Configure(SchemeJob& job, const Areas& a = Areas(), const std::vector<Partition>& parts = {{1, 2, 0, 100}}) {
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const std::string n = "Partition " + std::to_string(i + 1) + " ";
+        job.host.SetValue(n + "ID", parts[i].id);
+        job.host.SetValue(n + "Attribute", parts[i].attribute);
+        job.host.SetValue(n + "Start", parts[i].start);
+        job.host.SetValue(n + "Length", parts[i].length);
+    }
+    job.host.SetValue("Partition Table Format start size", 0);
+    job.host.SetValue("Unlocked area: Start block", a.unlocked);
+    job.host.SetValue("RBA area: Start block", a.rba_start);
+    job.host.SetValue("RBA area: Number of blocks", a.rba_blocks);
+    job.host.SetValue("UBA area: Start block", a.uba);
+    job.host.SetOptionFlag(8, 1);
+}
+
+BBMgr_GbbmEngine& Engine(SchemeJob& job) { return static_cast<BBMgr_GbbmEngine&>(job.Scheme()); }
+
+// A large page's chunk: the marker bytes, the code with its parity byte, FFh.
+std::string Chunk(const std::vector<u8>& sector) {
+    u8 code[4];
+    EccGen_SParity(sector.data(), code);
+    return "FF FF FF FF FF FE FF FF " + Hex(code, 4) + " FF FF FF FF";
+}
+
+// Halves A and B, each a sector twice with the chunk given twice; an empty half is FFh.
+std::vector<u8> LargePage(u32 bytes, const std::vector<u8>& a, const std::vector<u8>& b, const std::string& bChunk) {
+    std::vector<u8> p(bytes, 0xFF);
+    const std::vector<u8>* half[2] = {&a, &b};
+    const std::string chunk[2] = {a.empty() ? "" : Chunk(a), bChunk};
+    for (u32 h = 0; h < 2; ++h) {
+        if (half[h]->empty()) continue;
+        const std::vector<u8> c = Bytes(chunk[h]);
+        for (u32 j = 0; j < 2; ++j) {
+            std::copy(half[h]->begin(), half[h]->end(), p.begin() + 1024 * h + 512 * j);
+            std::copy(c.begin(), c.end(), p.begin() + 2048 + 32 * h + 16 * j);
+        }
+    }
+    return p;
+}
+
+TEST(Gbbm2PiaRegistry, ListsTheScheme) {
+    bbmtest::ExpectRegistryEntries({{0x4d, "Samsung GBBM2.2 For PIA File", "..\\BBMgr_GBBM2_PIA_RFS121"}});
+}
+
+TEST(Gbbm2Pia, SettingsSelectionAndBlockCounts) {
+    SchemeJob job(Part(512, 16, 8));
+    Configure(job);
+    job.Build(kPia);
+    const std::vector<std::string> reads = parttest::SettingReads(job.host);
+    EXPECT_EQ(std::vector<std::string>(reads.begin(), reads.begin() + 6),
+              (std::vector<std::string>{"Required good block area: Start block", "Required good block area: Number of blocks",
+                                        "Spare area", "RBA area: Start block", "RBA area: Number of blocks",
+                                        "UBA area: Start block"}));
+    EXPECT_EQ(reads.size(), 6u);  // no OS settings
+    EXPECT_EQ(parttest::SchemeLogLines(job.host),
+              (std::vector<std::string>{"Partition info number is 1 \n",
+                                        "Last partition info = 1, ID =    1, Attribute =    2, Start =    0, m_Length =   64, \n",
+                                        "m_usRBAStartNo=208, m_usRBABlkAmount=48", "m_usUBAStartNo=0",
+                                        "m_UnlockedAreaStartBlk=128"}));
+    EXPECT_EQ(job.Scheme().NumBlocksProgGet(), 214u);
+    EXPECT_EQ(job.Scheme().NumBlocksReadGet(), 214u);  // a read-back covers the control blocks
+    EXPECT_EQ(job.Scheme().m_blk_bad_max, 42u);
+    EXPECT_NE(sim::DebugConsole::Get().Text().find("BBMgr_GBBM2_PIA_RFS121::ctor\n"), std::string::npos);
+}
+
+// UBA from 4: the program selection takes the control blocks' logical blocks (200-205), the
+// erase selection the device blocks from the RBA start (208-213); left out by the host, the
+// control blocks are still programmed.
+TEST(Gbbm2Pia, ControlBlocksAreSelectedByLogicalBlockWithTheUbaAt4) {
+    SchemeJob job(Part(512, 16, 8));
+    Configure(job, Areas{128, 208, 48, 4});
+    job.host.SelectRange(1, 0, 256, false);
+    job.host.SelectRange(0, 0, 256, false);
+    job.Build(kPia);
+    EXPECT_EQ(parttest::SelectionCalls(job.host),
+              (std::vector<std::string>{"+204", "+208", "+205", "+209", "+206", "+210", "+207", "+211", "+208", "+212",
+                                        "+209", "+213", "A"}));
+    EXPECT_EQ(job.Scheme().NumBlocksProgGet(), 210u);
+    job.PowerUp(std::vector<u8>(256, 0));
+    EXPECT_EQ(job.Program(), 0);
+    for (int d = 0; d < 4; ++d) {
+        SCOPED_TRACE(d);
+        EXPECT_EQ(Hex(gbbmtest::Slice(job.Device(d).Page(210, 0), 0, 12)), "55 4C 4F 43 4B 50 43 48 01 00 D3 00");
+        EXPECT_EQ(Hex(gbbmtest::Slice(job.Device(d).Page(255, 0), 0, 12)), "4C 4F 43 4B 50 43 48 44 01 00 FF 00");
+    }
+}
+
+TEST(Gbbm2Pia, NoBadBlockWithTheRbaAt2000) {
+    SchemeJob job(Part(2048, 64, 8, 2048, 2));
+    Configure(job, Areas{1000, 2000, 48, 0});
+    job.Build(kPia);
+    job.PowerUp(std::vector<u8>(2048, 0));
+    const u32 pcb[6] = {2000, 2001, 2002, 2003, 2047, 2046};
+    for (u32 i = 0; i < 6; ++i) EXPECT_EQ(job.Translate(2000 + i), (std::vector<u32>(4, pcb[i]))) << i;
+    const std::string console = sim::DebugConsole::Get().Text();
+    for (int d = 0; d < 4; ++d) {
+        const std::string line = " m_first_UPCB_blk[" + std::to_string(d) + "] = 2002 m_first_LPCB_blk[" + std::to_string(d) + "] = 2047\n";
+        EXPECT_NE(console.find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(Hex(Engine(job).m_struct[0][0], 12), "55 4C 4F 43 4B 50 43 48 01 00 D3 07");
+    EXPECT_EQ(Hex(Engine(job).m_struct[0][2], 12), "4C 4F 43 4B 50 43 48 44 01 00 FF 07");
+}
+
+// PCB 3 at 1951: the ULOCKPCH naming 1951 and its chunk with CC FF CF F0.
+TEST(Gbbm2Pia, UlockpchNaming1951CarriesItsCodeAndParity) {
+    SchemeJob job(Part(2048, 64, 8, 2048, 2));
+    Configure(job, Areas{1000, 1948, 100, 0});
+    job.Build(kPia);
+    job.PowerUp(std::vector<u8>(2048, 0));
+    const u8* st = Engine(job).m_struct[0][0];
+    EXPECT_EQ(Hex(st, 20), "55 4C 4F 43 4B 50 43 48 01 00 9F 07 00 00 00 00 00 00 00 00");
+    EXPECT_EQ(Hex(st + 2048, 16), "FF FF FF FF FF FE FF FF CC FF CF F0 FF FF FF FF");
+}
+
+TEST(Gbbm2Pia, FourPartitionsAndTheFifthAbsent) {
+    SchemeJob job(Part(512, 16, 8));
+    Configure(job, Areas(), {{1, 2, 0, 10}, {3, 4, 10, 20}, {5, 6, 30, 40}, {7, 8, 70, 50}});
+    job.Build(kPia);
+    job.PowerUp(std::vector<u8>(256, 0));
+    const u8* x = Engine(job).m_struct[0][1];
+    EXPECT_EQ(Hex(x, 80),
+              "58 53 52 50 41 52 54 49 00 10 01 00 04 00 00 00 "
+              "01 00 00 00 02 00 00 00 00 00 00 00 0A 00 00 00 03 00 00 00 04 00 00 00 0A 00 00 00 14 00 00 00 "
+              "05 00 00 00 06 00 00 00 1E 00 00 00 28 00 00 00 07 00 00 00 08 00 00 00 46 00 00 00 32 00 00 00");
+    EXPECT_EQ(Hex(x + 80, 432), Hex(std::vector<u8>(432, 0xFF)));
+}
+
+// Four sockets: 5 and 100 go down from below PCB 5, 150 up from above PCB 3.
+struct SocketCase {
+    int dut;
+    std::vector<u32> bad;
+    u32 pcb[6];
+    const char* unlocked_map;
+    const char* locked_map;
+};
+const SocketCase kSockets[] = {
+    {0, {}, {208, 209, 210, 211, 255, 254}, "FE FC 01 00", "FE FC 01 00"},
+    {1, {255}, {208, 209, 210, 211, 254, 253}, "FE FC 01 00", "FE FC 01 00"},
+    {2, {208}, {209, 210, 211, 212, 255, 254}, "FE FC 01 00", "FE FC 01 00"},
+    {3, {5, 100, 150}, {208, 209, 210, 211, 255, 254}, "FE FC 01 00 96 00 04 00", "FE FC 01 00 05 00 2D 00 64 00 2C 00"},
+};
+
+void ExpectControlPages(const SchemeGeometry& g) {
+    const u32 P = g.PageBytes();
+    SchemeJob job(g);
+    Configure(job);
+    job.Build(kPia);
+    job.PowerUp(gbbmtest::BadOfSockets(kSockets, 256));
+    EXPECT_EQ(job.Program(), 0);
+    EXPECT_TRUE(job.Verify().empty());
+    EXPECT_EQ(job.host.CallsOf("MisCompare").size(), 0u);
+    const std::vector<u8> ff(P, 0xFF);
+    for (const SocketCase& c : kSockets) {
+        SCOPED_TRACE("DUT " + std::to_string(c.dut));
+        for (u32 i = 0; i < 6; ++i) EXPECT_EQ(job.Translate(208 + i)[c.dut], c.pcb[i]) << "PCB " << i;
+        const std::vector<std::vector<u8>> st = {
+            Filled(512, {{0, "55 4C 4F 43 4B 50 43 48 01 00 " + Le16(c.pcb[3]) + " 00 00 00 00 00 00 00 00"}}),
+            Filled(512, {{0, "58 53 52 50 41 52 54 49 00 10 01 00 01 00 00 00 01 00 00 00 02 00 00 00 00 00 00 00 64 00 00 00"}}),
+            Filled(512, {{0, "4C 4F 43 4B 50 43 48 44 01 00 " + Le16(c.pcb[4]) + " 00 00 00 00 00 00 00 00"}}),
+            Filled(512, {{0, c.unlocked_map}}),
+            Filled(512, {{0, c.locked_map}}),
+        };
+        std::vector<std::vector<u8>> want[6];
+        for (auto& pages : want) pages.assign(g.pages_per_blk, ff);
+        if (g.main_words == 512) {
+            auto small = [&](u32 type) { return gbbmtest::SmallPage(g, st[type], type); };
+            want[2] = {small(0), small(0), ff, ff, small(3), small(3), small(3), small(3)};
+            want[4] = {small(2), small(2), small(1), small(1), small(4), small(4), small(4), small(4)};
+        } else {
+            const std::vector<u8> head = Filled(512, {{0, "FE FC 01 00"}});
+            want[2][0] = LargePage(P, st[0], {}, "");
+            want[2][1] = LargePage(P, st[3], head, Chunk(st[3]));
+            want[4][0] = LargePage(P, st[2], st[1], Chunk(st[1]));
+            want[4][1] = LargePage(P, st[4], head, Chunk(st[4]));
+        }
+        for (u32 pcb = 0; pcb < 6; ++pcb)
+            for (u32 p = 0; p < g.pages_per_blk; ++p) {
+                SCOPED_TRACE("PCB " + std::to_string(pcb) + " page " + std::to_string(p));
+                EXPECT_TRUE(job.Device(c.dut).Page(c.pcb[pcb], p) == want[pcb][p]);
+            }
+    }
+    EXPECT_EQ(job.Translate(5), (std::vector<u32>{5, 5, 5, 253}));
+    EXPECT_EQ(job.Translate(150), (std::vector<u32>{150, 150, 150, 212}));
+}
+
+TEST(Gbbm2Pia, ControlPagesOfFourSocketsOn512Words8Bit) { ExpectControlPages(Part(512, 16, 8)); }
+TEST(Gbbm2Pia, ControlPagesOfFourSocketsOnThisPart) { ExpectControlPages(Part(2048, 224, 8, 256, 2)); }
+
+// A read-back covers the six control blocks: the read socket's PCB 2 and PCB 4 come back.
+TEST(Gbbm2Pia, ReadBackCoversTheControlBlocks) {
+    SchemeJob job(Part(512, 16, 8));
+    Configure(job);
+    job.Build(kPia);
+    job.PowerUp(std::vector<u8>(256, 0));
+    EXPECT_EQ(job.Program(), 0);
+    EXPECT_EQ(job.Scheme().NumBlocksReadGet(), 214u);
+    u32 phys[4];
+    job.Scheme().BlockNumTranslate(213, phys);
+    EXPECT_EQ(phys[0], 254u);
+}
+
+TEST(Gbbm2Pia, RefusesAnRbaBelowSixBeforeTheListsAreSized) {
+    SchemeJob job(Part(512, 16, 8));
+    Configure(job, Areas{128, 251, 5, 0});
+    const sim::HostError e = testsupport::ExpectHostError([&] { job.Build(kPia); });
+    EXPECT_EQ(e.code, 553u);
+    EXPECT_EQ(e.text, "RBA area: Number of blocks must be 6 or more.");
+    EXPECT_EQ(e.file, kFile);
+    EXPECT_EQ(job.host.ValueReads().back(), "RBA area: Number of blocks");
+}
+
+}  // namespace
