@@ -229,10 +229,12 @@ TEST(Gbbm2Pia, ReadBackCoversTheControlBlocks) {
     job.Build(kPia);
     job.PowerUp(std::vector<u8>(256, 0));
     EXPECT_EQ(job.Program(), 0);
-    EXPECT_EQ(job.Scheme().NumBlocksReadGet(), 214u);
-    u32 phys[4];
-    job.Scheme().BlockNumTranslate(213, phys);
-    EXPECT_EQ(phys[0], 254u);
+    const std::vector<u8> read = job.Read(0);
+    // The image's 256 blocks of 8 pages of 528 bytes; logical 210 (PCB 2) and 212 (PCB 4), page 0.
+    const u32 page = 528;
+    ASSERT_EQ(read.size(), 256u * 8 * page);
+    EXPECT_EQ(Hex(gbbmtest::Slice(read, 210 * 8 * page, 12)), "55 4C 4F 43 4B 50 43 48 01 00 D3 00");
+    EXPECT_EQ(Hex(gbbmtest::Slice(read, 212 * 8 * page, 12)), "4C 4F 43 4B 50 43 48 44 01 00 FF 00");
 }
 
 TEST(Gbbm2Pia, RefusesAnRbaBelowSixBeforeTheListsAreSized) {
