@@ -84,21 +84,8 @@ TEST(Gbbm22, EraseSelectionKeepsTheDeviceBlocksOfTheRba) {
 
 // ---- four sockets, three geometries
 
-struct SocketCase {
-    int dut;
-    std::vector<u32> bad;
-    u32 pcb[6];
-    const char* unlocked_map;  // bytes from 0
-    const char* locked_map;
-};
-
-// RBA 208-255, unlocked from 128: 5 and 100 go down from below PCB 5, 150 up from above PCB 3.
-const SocketCase kSockets[] = {
-    {0, {}, {208, 209, 210, 211, 255, 254}, "FE FC 01 00", "FE FC 01 00"},
-    {1, {255}, {208, 209, 210, 211, 254, 253}, "FE FC 01 00", "FE FC 01 00"},
-    {2, {208}, {209, 210, 211, 212, 255, 254}, "FE FC 01 00", "FE FC 01 00"},
-    {3, {5, 100, 150}, {208, 209, 210, 211, 255, 254}, "FE FC 01 00 96 00 04 00", "FE FC 01 00 05 00 2D 00 64 00 2C 00"},
-};
+using gbbm22test::kSockets;
+using gbbm22test::SocketCase;
 
 std::vector<u8> BadOfSockets(u32 dev) {
     std::vector<u8> bad(dev, 0);

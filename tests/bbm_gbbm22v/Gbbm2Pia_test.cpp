@@ -11,6 +11,7 @@
 #include "support/bbm/RegistryEntries.h"
 #include "tests/bbm_codes/CodeTestUtil.h"
 #include "tests/bbm_gbbm2/GbbmTest.h"
+#include "tests/bbm_gbbm22/Gbbm22Test.h"
 
 namespace {
 
@@ -25,27 +26,15 @@ using gbbmtest::Part;
 const u32 kPia = 0x4d;
 const char* const kFile = "..\\BBMgr_GBBM2_PIA_RFS121";
 
-struct Areas {
-    u32 unlocked = 128, rba_start = 208, rba_blocks = 48, uba = 0;
-};
+using gbbm22test::Areas;
+using gbbm22test::kSockets;
+using gbbm22test::Partition;
+using gbbm22test::SocketCase;
 
-struct Partition {
-    u32 id, attribute, start, length;
-};
-
-void Configure(SchemeJob& job, const Areas& a = Areas(), const std::vector<Partition>& parts = {{1, 2, 0, 100}}) {
-    for (size_t i = 0; i < parts.size(); ++i) {
-        const std::string n = "Partition " + std::to_string(i + 1) + " ";
-        job.host.SetValue(n + "ID", parts[i].id);
-        job.host.SetValue(n + "Attribute", parts[i].attribute);
-        job.host.SetValue(n + "Start", parts[i].start);
-        job.host.SetValue(n + "Length", parts[i].length);
-    }
+void PiaConfigure(SchemeJob& job, const Areas& a = Areas(), const std::vector<Partition>& parts = {{1, 2, 0, 100}}) {
+    gbbm22test::SetPartitions(job, parts);
     job.host.SetValue("Partition Table Format start size", 0);
-    job.host.SetValue("Unlocked area: Start block", a.unlocked);
-    job.host.SetValue("RBA area: Start block", a.rba_start);
-    job.host.SetValue("RBA area: Number of blocks", a.rba_blocks);
-    job.host.SetValue("UBA area: Start block", a.uba);
+    gbbm22test::SetAreas(job, a);
     job.host.SetOptionFlag(8, 1);
 }
 
@@ -80,7 +69,7 @@ TEST(Gbbm2PiaRegistry, ListsTheScheme) {
 
 TEST(Gbbm2Pia, SettingsSelectionAndBlockCounts) {
     SchemeJob job(Part(512, 16, 8));
-    Configure(job);
+    PiaConfigure(job);
     job.Build(kPia);
     const std::vector<std::string> reads = parttest::SettingReads(job.host);
     EXPECT_EQ(std::vector<std::string>(reads.begin(), reads.begin() + 6),
@@ -104,7 +93,7 @@ TEST(Gbbm2Pia, SettingsSelectionAndBlockCounts) {
 // control blocks are still programmed.
 TEST(Gbbm2Pia, ControlBlocksAreSelectedByLogicalBlockWithTheUbaAt4) {
     SchemeJob job(Part(512, 16, 8));
-    Configure(job, Areas{128, 208, 48, 4});
+    PiaConfigure(job, Areas{128, 208, 48, 4});
     job.host.SelectRange(1, 0, 256, false);
     job.host.SelectRange(0, 0, 256, false);
     job.Build(kPia);
@@ -123,7 +112,7 @@ TEST(Gbbm2Pia, ControlBlocksAreSelectedByLogicalBlockWithTheUbaAt4) {
 
 TEST(Gbbm2Pia, NoBadBlockWithTheRbaAt2000) {
     SchemeJob job(Part(2048, 64, 8, 2048, 2));
-    Configure(job, Areas{1000, 2000, 48, 0});
+    PiaConfigure(job, Areas{1000, 2000, 48, 0});
     job.Build(kPia);
     job.PowerUp(std::vector<u8>(2048, 0));
     const u32 pcb[6] = {2000, 2001, 2002, 2003, 2047, 2046};
@@ -140,7 +129,7 @@ TEST(Gbbm2Pia, NoBadBlockWithTheRbaAt2000) {
 // PCB 3 at 1951: the ULOCKPCH naming 1951 and its chunk with CC FF CF F0.
 TEST(Gbbm2Pia, UlockpchNaming1951CarriesItsCodeAndParity) {
     SchemeJob job(Part(2048, 64, 8, 2048, 2));
-    Configure(job, Areas{1000, 1948, 100, 0});
+    PiaConfigure(job, Areas{1000, 1948, 100, 0});
     job.Build(kPia);
     job.PowerUp(std::vector<u8>(2048, 0));
     const u8* st = Engine(job).m_struct[0][0];
@@ -150,7 +139,7 @@ TEST(Gbbm2Pia, UlockpchNaming1951CarriesItsCodeAndParity) {
 
 TEST(Gbbm2Pia, FourPartitionsAndTheFifthAbsent) {
     SchemeJob job(Part(512, 16, 8));
-    Configure(job, Areas(), {{1, 2, 0, 10}, {3, 4, 10, 20}, {5, 6, 30, 40}, {7, 8, 70, 50}});
+    PiaConfigure(job, Areas(), {{1, 2, 0, 10}, {3, 4, 10, 20}, {5, 6, 30, 40}, {7, 8, 70, 50}});
     job.Build(kPia);
     job.PowerUp(std::vector<u8>(256, 0));
     const u8* x = Engine(job).m_struct[0][1];
@@ -161,25 +150,10 @@ TEST(Gbbm2Pia, FourPartitionsAndTheFifthAbsent) {
     EXPECT_EQ(Hex(x + 80, 432), Hex(std::vector<u8>(432, 0xFF)));
 }
 
-// Four sockets: 5 and 100 go down from below PCB 5, 150 up from above PCB 3.
-struct SocketCase {
-    int dut;
-    std::vector<u32> bad;
-    u32 pcb[6];
-    const char* unlocked_map;
-    const char* locked_map;
-};
-const SocketCase kSockets[] = {
-    {0, {}, {208, 209, 210, 211, 255, 254}, "FE FC 01 00", "FE FC 01 00"},
-    {1, {255}, {208, 209, 210, 211, 254, 253}, "FE FC 01 00", "FE FC 01 00"},
-    {2, {208}, {209, 210, 211, 212, 255, 254}, "FE FC 01 00", "FE FC 01 00"},
-    {3, {5, 100, 150}, {208, 209, 210, 211, 255, 254}, "FE FC 01 00 96 00 04 00", "FE FC 01 00 05 00 2D 00 64 00 2C 00"},
-};
-
 void ExpectControlPages(const SchemeGeometry& g) {
     const u32 P = g.PageBytes();
     SchemeJob job(g);
-    Configure(job);
+    PiaConfigure(job);
     job.Build(kPia);
     job.PowerUp(gbbmtest::BadOfSockets(kSockets, 256));
     EXPECT_EQ(job.Program(), 0);
@@ -225,7 +199,7 @@ TEST(Gbbm2Pia, ControlPagesOfFourSocketsOnThisPart) { ExpectControlPages(Part(20
 // A read-back covers the six control blocks: the read socket's PCB 2 and PCB 4 come back.
 TEST(Gbbm2Pia, ReadBackCoversTheControlBlocks) {
     SchemeJob job(Part(512, 16, 8));
-    Configure(job);
+    PiaConfigure(job);
     job.Build(kPia);
     job.PowerUp(std::vector<u8>(256, 0));
     EXPECT_EQ(job.Program(), 0);
@@ -239,7 +213,7 @@ TEST(Gbbm2Pia, ReadBackCoversTheControlBlocks) {
 
 TEST(Gbbm2Pia, RefusesAnRbaBelowSixBeforeTheListsAreSized) {
     SchemeJob job(Part(512, 16, 8));
-    Configure(job, Areas{128, 251, 5, 0});
+    PiaConfigure(job, Areas{128, 251, 5, 0});
     const sim::HostError e = testsupport::ExpectHostError([&] { job.Build(kPia); });
     EXPECT_EQ(e.code, 553u);
     EXPECT_EQ(e.text, "RBA area: Number of blocks must be 6 or more.");
