@@ -172,8 +172,11 @@ void ExpectControlPages(const SchemeGeometry& g) {
         };
         std::vector<std::vector<u8>> want[6];
         for (auto& pages : want) pages.assign(g.pages_per_blk, ff);
-        if (g.main_words == 512) {
-            auto small = [&](u32 type) { return gbbmtest::SmallPage(g, st[type], type); };
+        auto small = [&](u32 type) { return gbbmtest::SmallPage(g, st[type], type); };
+        if (g.main_words == 512 && g.bus_bits == 16) {
+            want[2] = {small(0), ff, small(3), small(3), ff, ff, ff, ff};
+            want[4] = {small(2), small(1), small(4), small(4), ff, ff, ff, ff};
+        } else if (g.main_words == 512) {
             want[2] = {small(0), small(0), ff, ff, small(3), small(3), small(3), small(3)};
             want[4] = {small(2), small(2), small(1), small(1), small(4), small(4), small(4), small(4)};
         } else {
@@ -194,6 +197,7 @@ void ExpectControlPages(const SchemeGeometry& g) {
 }
 
 TEST(Gbbm2Pia, ControlPagesOfFourSocketsOn512Words8Bit) { ExpectControlPages(Part(512, 16, 8)); }
+TEST(Gbbm2Pia, ControlPagesOfFourSocketsOn512Words16Bit) { ExpectControlPages(Part(512, 16, 16)); }
 TEST(Gbbm2Pia, ControlPagesOfFourSocketsOnThisPart) { ExpectControlPages(Part(2048, 224, 8, 256, 2)); }
 
 // A read-back covers the six control blocks: the read socket's PCB 2 and PCB 4 come back.
@@ -211,14 +215,33 @@ TEST(Gbbm2Pia, ReadBackCoversTheControlBlocks) {
     EXPECT_EQ(Hex(gbbmtest::Slice(read, 212 * 8 * page, 12)), "4C 4F 43 4B 50 43 48 44 01 00 FF 00");
 }
 
-TEST(Gbbm2Pia, RefusesAnRbaBelowSixBeforeTheListsAreSized) {
-    SchemeJob job(Part(512, 16, 8));
-    PiaConfigure(job, Areas{128, 251, 5, 0});
-    const sim::HostError e = testsupport::ExpectHostError([&] { job.Build(kPia); });
-    EXPECT_EQ(e.code, 553u);
-    EXPECT_EQ(e.text, "RBA area: Number of blocks must be 6 or more.");
-    EXPECT_EQ(e.file, kFile);
-    EXPECT_EQ(job.host.ValueReads().back(), "RBA area: Number of blocks");
+TEST(Gbbm2Pia, RefusesAnRbaBelowSixAndPagesItCannotServe) {
+    struct Case {
+        const char* what;
+        u32 main_words, spare_words;
+        u8 bus;
+        Areas areas;
+        u32 code;
+        const char* text;
+        const char* last_read;
+    };
+    const Case cases[] = {
+        // Before the base sizes its lists from the maximum.
+        {"RBA of five", 512, 16, 8, {128, 251, 5, 0}, 553, "RBA area: Number of blocks must be 6 or more.", "RBA area: Number of blocks"},
+        {"RBA short of the end", 512, 16, 8, {128, 200, 48, 0}, 553, "RBA area is not at the end of the device", "UBA area: Start block"},
+        {"1024 words on 8 bits", 1024, 32, 8, {}, 552, "Not defined spare area.", "UBA area: Start block"},
+        {"2048 words on 16 bits", 2048, 64, 16, {}, 552, "Not defined spare area.", "UBA area: Start block"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SchemeJob job(Part(c.main_words, c.spare_words, c.bus, 256, 2));
+        PiaConfigure(job, c.areas);
+        const sim::HostError e = testsupport::ExpectHostError([&] { job.Build(kPia); });
+        EXPECT_EQ(e.code, c.code);
+        EXPECT_EQ(e.text, c.text);
+        EXPECT_EQ(e.file, kFile);
+        EXPECT_EQ(job.host.ValueReads().back(), c.last_read);
+    }
 }
 
 }  // namespace
