@@ -58,6 +58,22 @@ int EccGen3(const u8* data, bool complemented) {
 
 void EccGen_S(const u8* data, u8* out) { codes::PackSmartMedia(PageParity(data), out, true); }
 
+void EccGen_SRotated(const u8* data, u8* out, u8 busBits) {
+    u8 c[3];
+    EccGen_S(data, c);
+    const u32 v = c[0] | static_cast<u32>(c[1]) << 8 | static_cast<u32>(c[2]) << 16;
+    const u32 r = busBits == 16 ? 6 : 4;
+    const u32 rotated = ((v >> r) | (v << (24 - r))) & 0xFFFFFFu;
+    for (u32 i = 0; i < 3; ++i) out[i] = static_cast<u8>(rotated >> (8 * i));
+}
+
+void EccGen_SParity(const u8* data, u8* out) {
+    EccGen_S(data, out);
+    u8 x = 0;
+    for (u32 i = 0; i < 512; ++i) x ^= data[i];
+    out[3] = (__builtin_popcount(x) & 1) != 0 ? 0xA0 : 0xF0;
+}
+
 void ECC_GenM(const u8* data, u8* out) {
     // Bytes by 9 index bits: bit 0 picks the word's half, bits 1-8 are the word index.
     const codes::LineColumnParity p = codes::ComputeLineColumnParity(data, 512, 9);

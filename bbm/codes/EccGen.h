@@ -13,6 +13,14 @@ int EccGen3(const u8* data, bool complemented);
 // The complemented 512-byte code into out[0..2]; ecc_gen is left alone.
 void EccGen_S(const u8* data, u8* out);
 
+// The complemented code as a 24-bit little-endian number rotated right by 4 bits (by 6 on a
+// 16-bit bus), stored little-endian into out[0..2]. Erased sectors give FF FF FF.
+void EccGen_SRotated(const u8* data, u8* out, u8 busBits);
+
+// The complemented code into out[0..2] and out[3] = F0 when the 4096 data bits have even
+// parity, A0 when odd.
+void EccGen_SParity(const u8* data, u8* out);
+
 // The 512-byte code of a 16-bit bus into out[0..2]: the sector as 256 words, byte 2m high,
 // byte 2m + 1 low; out[0] = LP7..LP0 and out[1] = LP15..LP8 over the word index (LP(2n) the
 // words whose index has bit n clear), out[2] = CP7..CP0 over the bit position, all

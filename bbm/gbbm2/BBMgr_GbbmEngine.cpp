@@ -247,7 +247,7 @@ void BBMgr_GbbmEngine::SocketStructuresBuild(int s) {
     // locked header the top's second (0x21: PCB 1 and PCB 2, the six-block layouts 3 and 5).
     const u32 bottom = m_layout.bottom_pcbs;
     HeaderWrite(buf[kUnlockedHeader], "ULOCKPCH", m_pcb[s][bottom - 1]);
-    HeaderWrite(buf[kLockedHeader], "LOCKPCHD", m_pcb[s][Pcbs() - 1]);
+    HeaderWrite(buf[kLockedHeader], "LOCKPCHD", m_pcb[s][m_layout.locked_header_pcb != 0 ? m_layout.locked_header_pcb : Pcbs() - 1]);
     if (m_layout.structures > kSecondUnlockedHeader) HeaderWrite(buf[kSecondUnlockedHeader], "ULOCKPCH", m_pcb[s][bottom - 2]);
     const u32 sectors = MapSectors();
     for (u32 x = 0; x < sectors; ++x) {
@@ -294,7 +294,10 @@ void BBMgr_GbbmEngine::StructureFinish(u8* buf, u8 type) {
             for (u32 x = 0; x < sectors; ++x) {
                 u8* chunk = spare + 16 * x;
                 if (x > 0) std::memcpy(chunk, spare, 8);
-                EccGen_S(buf + 512 * x, chunk + 8);
+                if (m_layout.parity_codes)
+                    EccGen_SParity(buf + 512 * x, chunk + 8);
+                else
+                    EccGen_S(buf + 512 * x, chunk + 8);
             }
         }
         break;
@@ -503,6 +506,13 @@ void BBMgr_GbbmEngine::TablePageGet(u32 pcb, u32 page, DATA_MODE_E& mode, u8* da
         for (u32 h = 0; h < 2; ++h) {
             if (type[h] == P::kFFHalf) continue;
             const u8* st = m_struct[s][type[h]];
+            if (sector[h] == P::kHeadOnly) {
+                for (u32 j = 0; j < 2; ++j) {
+                    std::memcpy(a + 1024 * h + 512 * j, st, 4);
+                    std::memcpy(a + 2048 + 32 * h + 16 * j, st + 2048, 16);
+                }
+                continue;
+            }
             for (u32 j = 0; j < 2; ++j) {
                 std::memcpy(a + 1024 * h + 512 * j, st + 512 * sector[h], 512);
                 std::memcpy(a + 2048 + 32 * h + 16 * j, st + 2048 + 16 * sector[h], 16);

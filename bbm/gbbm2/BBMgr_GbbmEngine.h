@@ -24,6 +24,8 @@ struct GbbmLayout {
     // the structure in a; on a 16-bit bus its first 512 bytes twice, then its spare.
     struct Page {
         static const u8 kFFGang = 0xF0, kFFSet = 0xF1, kFFHalf = 0xF2;
+        // As a sector: FFh with the structure's first four bytes, and its first spare chunk.
+        static const u8 kHeadOnly = 0xF3;
         u8 a, a_sector, b, b_sector;
     };
     // Columns by page: column c from page first[c] on; rows by control block.
@@ -45,6 +47,7 @@ struct GbbmLayout {
     bool os_settings = true;         // "OS: Start block" and "OS: Number of blocks" are read
     bool work_space_structures = false;  // structures in the host's work space, four per type
     bool sector_codes = false;       // large pages: each sector's spare chunk carries its code
+    bool parity_codes = false;       // that code with a fourth byte for the sector's bit parity
     u8 map_sectors = 1;              // large pages: sectors of a map built
     u8 map_sectors_programmed = 1;   // large pages: of them, sectors that reach the device
     bool erase_device_blocks = false;  // erase selection by device block, program by logical
@@ -54,6 +57,7 @@ struct GbbmLayout {
     bool pcb_debug_line = false;
     bool block511_debug_line = false;  // a line per control page asked for logical block 511
     u8 locked_map_version = 1;       // byte 2 of the locked map's header
+    u8 locked_header_pcb = 0;        // the control block LOCKPCHD names; 0: the last
     // 1024-word pages: the partition page beside LOCKPCHD, the marked sectors beside ULOCKPCH,
     // and each chunk's code of its sector as handed out.
     bool large_partition_page = false;

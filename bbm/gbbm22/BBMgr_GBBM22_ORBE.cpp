@@ -1,11 +1,10 @@
 // "ORBE GBBM v2.2": the GBBM engine with four control blocks at the RBA start and two at the
 // device top, the XSRPARTI partition page, a second ULOCKPCH and the EPIA page; large pages
 // carry two structures per page, each sector twice with its complemented code.
+#include "bbm/gbbm22/BBMgr_GBBM22_ORBE.h"
+
 #include <cstdio>
 #include <cstring>
-
-#include "bbm/gbbm2/BBMgr_GbbmEngine.h"
-#include "bbm/gbbm2/XsrPartInfo.h"
 
 namespace {
 
@@ -35,8 +34,15 @@ constexpr GbbmLayout::PageTables kPages16 = {
     kPages8.small16,
 };
 
-GbbmLayout Layout(const GbbmLayout::PageTables* pages) {
-    GbbmLayout l{"BBMgr_GBBM22_ORBE", bbm::SchemeFileName(__FILE__), 6, GbbmLayout::kSparePattern};
+void Put32(u8* p, u32 v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<u8>(v >> (8 * i));
+}
+
+}  // namespace
+
+GbbmLayout BBMgr_GBBM22_ORBE::Layout(const char* className, const bbm::SchemeFileNameText& file, bool wide,
+                                     bool rebuildAtFirstPage) {
+    GbbmLayout l{className, file, 6, GbbmLayout::kSparePattern};
     l.bottom_pcbs = 4;
     l.top_pcbs = 2;
     l.structures = 7;
@@ -46,76 +52,67 @@ GbbmLayout Layout(const GbbmLayout::PageTables* pages) {
     l.map_sectors = 4;
     l.map_sectors_programmed = 2;
     l.erase_device_blocks = true;
-    l.rebuild_at_first_page = true;
-    l.pages = pages;
+    l.rebuild_at_first_page = rebuildAtFirstPage;
+    l.pages = wide ? &kPages16 : &kPages8;
     l.pcb_debug_line = true;
     l.block511_debug_line = true;
     return l;
 }
-const GbbmLayout kLayout8 = Layout(&kPages8);
-const GbbmLayout kLayout16 = Layout(&kPages16);
 
-void Put32(u8* p, u32 v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<u8>(v >> (8 * i));
-}
-
+namespace {
+constexpr bbm::SchemeFileNameText kFile = bbm::SchemeFileName(__FILE__);
+const GbbmLayout kLayout8 = BBMgr_GBBM22_ORBE::Layout("BBMgr_GBBM22_ORBE", kFile, false, true);
+const GbbmLayout kLayout16 = BBMgr_GBBM22_ORBE::Layout("BBMgr_GBBM22_ORBE", kFile, true, true);
 }  // namespace
 
-class BBMgr_GBBM22_ORBE : public BBMgr_GbbmEngine {
-public:
-    BBMgr_GBBM22_ORBE(BBM_SCHEME_CTOR_PARAMS)
-        : BBMgr_GbbmEngine(bus_bits == 16 ? kLayout16 : kLayout8, BBM_SCHEME_CTOR_ARGS) {
-        DebugPrint("BBMgr_GBBM22_ORBE::ctor\n");
-    }
+BBMgr_GBBM22_ORBE::BBMgr_GBBM22_ORBE(BBM_SCHEME_CTOR_PARAMS)
+    : BBMgr_GBBM22_ORBE(kLayout8, kLayout16, BBM_SCHEME_CTOR_ARGS) {}
 
-    bool PCBBufferGenerate() override {
-        m_parts.StageAsGiven();
-        return BBMgr_GbbmEngine::PCBBufferGenerate();
-    }
+BBMgr_GBBM22_ORBE::BBMgr_GBBM22_ORBE(const GbbmLayout& narrow, const GbbmLayout& wide, BBM_SCHEME_CTOR_PARAMS)
+    : BBMgr_GbbmEngine(bus_bits == 16 ? wide : narrow, BBM_SCHEME_CTOR_ARGS), m_file(narrow.file.text) {
+    DebugPrint("%s::ctor\n", narrow.class_name);
+}
 
-protected:
-    void LeadingSettingsRead() override {
-        m_parts = XsrPartInfo();
-        m_entries = Setting("NumOfPartEntry", __LINE__);
-        // The partition page holds 31 entries.
-        if (m_entries > XsrPartInfo::kMax) Raise(553, __LINE__, "NumOfPartEntry must be 31 or less.");
-        m_parts.ReadRequired(*this, m_entries, __LINE__, kLayout8.file.text);
-    }
+bool BBMgr_GBBM22_ORBE::PCBBufferGenerate() {
+    m_parts.StageAsGiven();
+    return BBMgr_GbbmEngine::PCBBufferGenerate();
+}
 
-    void TrailingSettingsRead() override {
-        m_epia_id = Setting("EPIAID", __LINE__);
-        m_epia_size = Setting("EPIASize", __LINE__);
-        std::memset(m_epia, 0xFF, sizeof m_epia);
-        const char* const names[2] = {"EPIAInf1", "EPIAInf2"};
-        for (int i = 0; i < 2; ++i) {
-            void* p = nullptr;
-            if (m_flashapi_p->SFDataGet(names[i], &p) == 0 || p == nullptr) {
-                char text[60];
-                std::snprintf(text, sizeof text, "Missing parameter: %s", names[i]);
-                Raise(553, __LINE__, text);
-            }
-            std::memcpy(m_epia + kEpiaInfBytes * i, p, kEpiaInfBytes);
+void BBMgr_GBBM22_ORBE::LeadingSettingsRead() {
+    m_parts = XsrPartInfo();
+    m_entries = Setting("NumOfPartEntry", __LINE__);
+    // The partition page holds 31 entries.
+    if (m_entries > XsrPartInfo::kMax) Raise(553, __LINE__, "NumOfPartEntry must be 31 or less.");
+    m_parts.ReadRequired(*this, m_entries, __LINE__, m_file);
+}
+
+void BBMgr_GBBM22_ORBE::TrailingSettingsRead() {
+    m_epia_id = Setting("EPIAID", __LINE__);
+    m_epia_size = Setting("EPIASize", __LINE__);
+    std::memset(m_epia, 0xFF, sizeof m_epia);
+    const char* const names[2] = {"EPIAInf1", "EPIAInf2"};
+    for (int i = 0; i < 2; ++i) {
+        void* p = nullptr;
+        if (m_flashapi_p->SFDataGet(names[i], &p) == 0 || p == nullptr) {
+            char text[60];
+            std::snprintf(text, sizeof text, "Missing parameter: %s", names[i]);
+            Raise(553, __LINE__, text);
         }
+        std::memcpy(m_epia + kEpiaInfBytes * i, p, kEpiaInfBytes);
     }
+}
 
-    void ExtraStructuresWrite(int s) override {
-        u8* x = m_struct[s][kPartitionTable];
-        std::memcpy(x, "XSRPARTI", 8);
-        Put32(x + 8, 0x00011000);
-        Put32(x + 12, m_entries);
-        std::memcpy(x + 16, m_parts.staging, XsrPartInfo::kEntryBytes * m_entries);
-        u8* e = m_struct[s][kEpia];
-        Put32(e, m_epia_id);
-        Put32(e + 4, m_epia_size);
-        std::memcpy(e + 8, m_epia, 2 * kEpiaInfBytes);
-    }
+void BBMgr_GBBM22_ORBE::ExtraStructuresWrite(int s) {
+    u8* x = m_struct[s][kPartitionTable];
+    std::memcpy(x, "XSRPARTI", 8);
+    Put32(x + 8, 0x00011000);
+    Put32(x + 12, m_entries);
+    std::memcpy(x + 16, m_parts.staging, XsrPartInfo::kEntryBytes * m_entries);
+    u8* e = m_struct[s][kEpia];
+    Put32(e, m_epia_id);
+    Put32(e + 4, m_epia_size);
+    std::memcpy(e + 8, m_epia, 2 * kEpiaInfBytes);
+}
 
-private:
-    static constexpr u32 kEpiaInfBytes = 252;
-    XsrPartInfo m_parts;
-    u32 m_entries = 0;
-    u32 m_epia_id = 0, m_epia_size = 0;
-    u8 m_epia[512] = {};
-};
 
 BBM_REGISTER_SCHEME(0x70, "ORBE GBBM v2.2", BBMgr_GBBM22_ORBE);

@@ -80,6 +80,8 @@ const Code kCodes[] = {
      }},
     {"ecc512sm", 512, 3, [](const u8* m, u8* c) { EccGen_S(m, c); }},
     {"ecc512m", 512, 3, [](const u8* m, u8* c) { ECC_GenM(m, c); }},
+    {"ecc512smr", 512, 3, [](const u8* m, u8* c) { EccGen_SRotated(m, c, 8); }},
+    {"ecc512smp", 512, 4, [](const u8* m, u8* c) { EccGen_SParity(m, c); }},
     {"ecc512w", 512, 3,
      [](const u8* m, u8* c) {
          make_ecc_512(m);
