@@ -53,7 +53,9 @@ TEST(NandprogGbbm22vJob, PiaWritesItsControlBlocksOutsideTheSelection) {
         ASSERT_EQ(u.size(), G::PAGE_BYTES);
         EXPECT_EQ(HexBytes(u.substr(0, 12)), k.ulockpch);
         EXPECT_EQ(HexBytes(u.substr(512, 12)), k.ulockpch);
-        if (s != 2) EXPECT_EQ(HexBytes(u.substr(2048, 16)), "FF FF FF FF FF FE FF FF CC FF CF F0 FF FF FF FF");
+        if (s != 2) {
+            EXPECT_EQ(HexBytes(u.substr(2048, 16)), "FF FF FF FF FF FE FF FF CC FF CF F0 FF FF FF FF");
+        }
         EXPECT_EQ(u.substr(2048 + 64), std::string(224 - 64, '\xFF'));
         const std::string l = DumpPage(dump, k.pcb4, 0);
         EXPECT_EQ(HexBytes(l.substr(0, 12)), k.lockpchd);
