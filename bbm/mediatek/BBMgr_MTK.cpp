@@ -19,6 +19,7 @@ const char kErrPartitionAddress[] = "Partition Address exceeds device size.";
 const char kErrFsArea[] = "File system area exceeds device size.";
 const char kErrFsBlocks[] = "Image Error: more file system blocks than the regions hold.";
 const char kErrMemory[] = "Not enough memory";
+const char kErrUnplaced[] = "Image Error: code partition after the reserve chain.";
 
 const u32 kRegionBlocks = 256;
 const u32 kRegionData = 244;
@@ -100,6 +101,15 @@ void BBMgr_MTK::Initialize() {
     const u32 f = m_FS_Start, l = m_logical_blk_num, r = m_region_num;
     if (m_fs && static_cast<u64>(f) + static_cast<u64>(kRegionBlocks) * r > dev) Refuse(__LINE__, kErrFsArea);
     if (m_fs && l > kRegionData * r) Refuse(__LINE__, kErrFsBlocks);
+
+    if (!FileTrans()) {
+        // A used code partition past the chain would get no block at all.
+        u32 m = 0, n = 0;
+        FotaChain(m, n);
+        for (u32 i = n; m < n && i < kPartitions; ++i)
+            if (Used(i) && m_part[i].start < f && !(i == m_Codepart_num && m_part[i].code_flag == 0))
+                Refuse(__LINE__, kErrUnplaced);
+    }
 
     const u32 page_bytes = m_mainarea_sz_bytes + m_spare_sz_bytes;
     for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
@@ -194,7 +204,10 @@ void BBMgr_MTK::MapBlocks() {
     for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
         u32* map = m_dwBlockMap[s];
         std::memset(map, 0xFF, dev * 4);
-        for (u32 i = 0; i < f && i < dev; ++i) map[i] = Skip(s, i, 0);
+        if (FileTrans())
+            for (u32 i = 0; i < f && i < dev; ++i) map[i] = Skip(s, i, 0);
+        else
+            MapFota(s, map);
         if (!m_fs) continue;
         std::vector<u32> cap(regions);
         u32 sum = 0;
@@ -233,6 +246,85 @@ void BBMgr_MTK::MapBlocks() {
             Trace("Make Pattern blk %d ==> %d\n", static_cast<int>(f + l + r), static_cast<int>(map[f + l + r]));
         }
     }
+}
+
+void BBMgr_MTK::FotaChain(u32& m, u32& n) const {
+    n = 2;
+    while (n < kPartitions && m_part[n].code_flag == 1) ++n;
+    m = 2;
+    while (m < n && m_part[m].max_blocks == 0) ++m;
+}
+
+void BBMgr_MTK::MapFota(int s, u32* map) const {
+    const u32 f = m_FS_Start, dev = m_dev_blocks;
+    u32 m = 0, n = 0;
+    FotaChain(m, n);
+    const u32 e = m == n ? f : m_part[m].start;
+    for (u32 i = 0; i < e && i < f && i < dev; ++i) map[i] = Skip(s, i, 0);
+    for (u32 p = m; p < n; ++p) {
+        if (!Used(p)) continue;
+        // The nearest used partition before it anchors it.
+        u32 q = p - 1;
+        while (q > 0 && !Used(q)) --q;
+        if (!Used(q)) continue;
+        const Part& prev = m_part[q];
+        const u32 anchor = prev.max_blocks != 0 ? Phys(s, prev.start) : Phys(s, prev.start + prev.size - 1);
+        if (anchor == kNotMapped) continue;
+        const u64 base = static_cast<u64>(anchor) + (prev.max_blocks != 0 ? prev.max_blocks : 1);
+        const u32 from = base >= kNotMapped ? kNotMapped - 1 : static_cast<u32>(base);
+        for (u32 i = 0; i < m_part[p].size && m_part[p].start + i < f && m_part[p].start + i < dev; ++i)
+            map[m_part[p].start + i] = Skip(s, i, from);
+    }
+}
+
+mtk::FotaInputs BBMgr_MTK::Inputs(int s, mtk::Partition* parts) const {
+    for (u32 i = 0; i < kPartitions; ++i) {
+        const Part& p = m_part[i];
+        const u32 tag = p.flag == 1 ? mtk::kAttrListed : p.flag == 2 ? mtk::kAttrReserve : 0;
+        parts[i] = {p.start, p.size, tag, p.max_blocks};
+    }
+    mtk::FotaInputs in;
+    in.geometry = {m_mainarea_sz_bytes, m_spare_sz_bytes, 0};
+    in.ecc_version = m_version;
+    in.format = 2;
+    in.parts = parts;
+    in.num_parts = kPartitions;
+    in.code_partitions = m_Codepart_num;
+    in.block_map = m_dwBlockMap[s];
+    in.blocks = m_dev_blocks;
+    return in;
+}
+
+void BBMgr_MTK::BuildFotaPage(int s, const u8* image, u32 page) {
+    mtk::Partition parts[kPartitions];
+    const mtk::FotaInputs in = Inputs(s, parts);
+    u8* b = m_page[s];
+    if (page == 0) {
+        mtk::BuildListHeaderPage(in, image, b);
+        return;
+    }
+    if (page == 1)
+        mtk::BuildSpacePage(in, image, b);
+    else
+        mtk::BuildPartitionTablePage(in, image, b);
+    // An unused partition stores no block.
+    bool changed = false;
+    for (u32 p = 2; p < m_Codepart_num && p < kPartitions; ++p) {
+        if (Used(p)) continue;
+        const u32 i = p - 2;
+        if (page == 1)
+            std::memset(b + 8 + 12 * i + (i >= 10 ? 16 : 0), 0, 12);
+        else if (i < 10)
+            PutLE32(b + 16 * i + 8, 0);
+        changed = true;
+    }
+    if (!changed) return;
+    if (page == 1) {
+        u32 sum = 0;
+        for (u32 w = 0; w < 67; ++w) sum += b[4 * w] | b[4 * w + 1] << 8 | b[4 * w + 2] << 16 | static_cast<u32>(b[4 * w + 3]) << 24;
+        PutLE32(b + 268, sum);
+    }
+    Finish(s, false, 0);
 }
 
 void BBMgr_MTK::BlockNumTranslate(u32 logical, u32 phys[4]) {
@@ -313,7 +405,10 @@ void BBMgr_MTK::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8* data[4], I
         }
         built = true;
     } else if (blk < f) {
-        if (FileTrans() && blk == m_part[1].start && page == m_pages_per_blk - 1) {
+        if (!FileTrans() && blk == m_part[1].start && page < 3) {
+            for (int s = 0; s < MAX_SOCKET_NUM; ++s) BuildFotaPage(s, image, page);
+            built = true;
+        } else if (FileTrans() && blk == m_part[1].start && page == m_pages_per_blk - 1) {
             for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
                 Rebuild(s, image);
                 u8* b = m_page[s];

@@ -44,6 +44,12 @@ protected:
     bool Listed(u32 i) const;
     bool FileTrans() const { return !m_fdm45 || (m_feature & 1) != 0; }
     u32 Phys(int s, u32 logical) const;
+    // FOTA layout: partitions 2 .. n - 1 have CodeFlag 1; from m on they follow each other at
+    // "Max blocks" distances.
+    void FotaChain(u32& m, u32& n) const;
+    void MapFota(int s, u32* map) const;
+    mtk::FotaInputs Inputs(int s, mtk::Partition* parts) const;
+    void BuildFotaPage(int s, const u8* image, u32 page);
     void Rebuild(int s, const u8* image);
     void Finish(int s, bool fsPage, int value);
 
