@@ -5,12 +5,6 @@
 namespace fdmtest {
 namespace {
 
-using Row = std::pair<u32, std::vector<u32>>;
-
-void ExpectMap(Job& j, const std::vector<Row>& rows) {
-    for (const auto& [logical, phys] : rows) EXPECT_EQ(j.T(logical), phys) << "logical " << logical;
-}
-
 // The File Trans example with MRFlag 2 on partition 2 and L as the file system's Max blocks.
 FtSettings FileTrans(u32 version) {
     FtSettings s;

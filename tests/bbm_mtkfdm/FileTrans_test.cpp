@@ -5,12 +5,6 @@
 namespace fdmtest {
 namespace {
 
-using Row = std::pair<u32, std::vector<u32>>;  // logical block, its physical block per DUT
-
-void ExpectMap(Job& j, const std::vector<Row>& rows) {
-    for (const auto& [logical, phys] : rows) EXPECT_EQ(j.T(logical), phys) << "logical " << logical;
-}
-
 // Partition 1 the boot block (Size 3), 2 the partition table block, 3 listed (Size 3), 4 the
 // file system at 100: Size 512 (two regions), 3 file-system blocks; pattern blocks 103 and
 // 104, the pattern table in block 105.

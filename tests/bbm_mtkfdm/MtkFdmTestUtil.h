@@ -49,6 +49,12 @@ inline std::vector<u8> FtImage(u32 imgBlocks, u32 tableBlock, const std::vector<
     return image;
 }
 
+using Row = std::pair<u32, std::vector<u32>>;  // logical block, its physical block per DUT
+
+inline void ExpectMap(Job& j, const std::vector<Row>& rows) {
+    for (const auto& [logical, phys] : rows) EXPECT_EQ(j.T(logical), phys) << "logical " << logical;
+}
+
 inline BadBlockMgr& BuildFt(Job& j, const FtSettings& s, std::vector<u8> image) {
     s.Apply(j.job.host);
     j.job.SetImage(std::move(image));
