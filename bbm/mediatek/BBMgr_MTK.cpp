@@ -100,7 +100,7 @@ void BBMgr_MTK::Initialize() {
     }
     const u32 f = m_FS_Start, l = m_logical_blk_num, r = m_region_num;
     if (m_fs && static_cast<u64>(f) + static_cast<u64>(kRegionBlocks) * r > dev) Refuse(__LINE__, kErrFsArea);
-    if (m_fs && l > kRegionData * r) Refuse(__LINE__, kErrFsBlocks);
+    if (m_fs && l > kRegionData * r) ErrorRaise(552, __LINE__, m_file, kErrFsBlocks);
 
     if (!FileTrans()) {
         // A used code partition past the chain would get no block at all.

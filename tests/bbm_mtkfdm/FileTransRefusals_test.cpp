@@ -14,6 +14,7 @@ struct Refusal {
     const char* name;
     FtSettings settings;
     const char* text;
+    u32 code = 553;
 };
 
 TEST(MtkFileTransRefusals, SettingsRefusedAtInitialize) {
@@ -29,13 +30,13 @@ TEST(MtkFileTransRefusals, SettingsRefusedAtInitialize) {
         {"a middle one", missing27, "Missing parameter: MTK Partition 7 CodeFlag"},
         {"Start past the device", past, "Partition Address exceeds device size."},
         {"file-system area past the device", Fs(1793, 256, 3), "File system area exceeds device size."},
-        {"more file-system blocks than 244 R", Fs(100, 512, 489), "Image Error: more file system blocks than the regions hold."},
+        {"more file-system blocks than 244 R", Fs(100, 512, 489), "Image Error: more file system blocks than the regions hold.", 552},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);
         Job j(10);
         const sim::HostError e = ExpectHostError([&] { BuildFt(j, c.settings, SchemeJob::PatternImage(Geometry(10), 10)); });
-        EXPECT_EQ(e.code, 553u);
+        EXPECT_EQ(e.code, c.code);
         EXPECT_EQ(e.text, c.text);
         EXPECT_EQ(e.file, "BBMgr_MTK");
     }
