@@ -111,31 +111,13 @@ bool BBMgr_MTK_YBL::IsBad(int s, u32 block) const {
     return false;
 }
 
-u32 BBMgr_MTK_YBL::BadBetween(int s, u32 lo, u32 hi) const {
-    u32 c = 0;
-    for (u32 i = 0; i < m_bad_listed[s]; ++i)
-        if (m_bad_list[s][i].block >= lo && m_bad_list[s][i].block <= hi) ++c;
-    return c;
-}
+u32 BBMgr_MTK_YBL::BadBetween(int s, u32 lo, u32 hi) const { return mtk::BadBetween(m_bad_list[s], m_bad_listed[s], lo, hi); }
 
-u32 BBMgr_MTK_YBL::Skip(int s, u32 i, u32 base) const {
-    u64 x = static_cast<u64>(base) + i, lo = base;
-    for (;;) {
-        u32 c = 0;
-        for (u32 k = 0; k < m_bad_listed[s]; ++k)
-            if (m_bad_list[s][k].block >= lo && m_bad_list[s][k].block <= x) ++c;
-        if (c == 0) break;
-        lo = x + 1;
-        x += c;
-    }
-    // Past the device, yet never the unmapped value: the map check fails it.
-    return x >= kNotMapped ? kNotMapped - 1 : static_cast<u32>(x);
-}
+u32 BBMgr_MTK_YBL::Skip(int s, u32 i, u32 base) const { return mtk::SkipGood(m_bad_list[s], m_bad_listed[s], i, base); }
 
 bool BBMgr_MTK_YBL::FailSocket(int s, const char* text) {
     m_failed[s] = true;
-    m_flashapi_p->EvtLogPost(text);
-    return m_flashapi_p->MisCompare(AlgorithmTypes::DEV_OP_READ, static_cast<u8>(1u << s), 0, 1) == 0;
+    return mtk::FailSocket(m_flashapi_p, s, text);
 }
 
 mtk::FotaInputs BBMgr_MTK_YBL::Inputs(int s) const {
@@ -743,17 +725,5 @@ void BBMgr_MTK_YBL::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8* data[4
             mtk::BuildPatternPage(Inputs(s), m_pattern_data, m_page[s], m_BadBlksInRegion[s][r]);
         set();
     }
-    // A block that a socket has no place for gets no data there.
-    if (blk >= m_dev_blocks) return;
-    int unmapped = 0;
-    for (int s = 0; s < MAX_SOCKET_NUM; ++s)
-        if (m_dwBlockMap[s][blk] == kNotMapped) ++unmapped;
-    if (unmapped == 0) return;
-    if (unmapped == MAX_SOCKET_NUM && mode == DATA_MODE_GANG) {
-        for (int s = 0; s < MAX_SOCKET_NUM; ++s) data[s] = nullptr;
-        return;
-    }
-    mode = DATA_MODE_SET;
-    for (int s = 0; s < MAX_SOCKET_NUM; ++s)
-        if (m_dwBlockMap[s][blk] == kNotMapped) data[s] = nullptr;
+    mtk::DropUnmapped(m_dwBlockMap, blk, m_dev_blocks, mode, data);
 }
