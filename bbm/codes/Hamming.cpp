@@ -1,5 +1,7 @@
 #include "bbm/codes/Hamming.h"
 
+#include <bit>
+
 namespace codes {
 
 LineColumnParity ComputeLineColumnParity(const u8* data, u32 count, u32 index_bits, u32 index_xor) {
@@ -105,21 +107,47 @@ void StoreCode24(u32 v, u8* out) {
     out[2] = static_cast<u8>(v);
 }
 
+// Each set bit (word w, bit d) flips one bit of every output pair: the index selectors' part
+// depends on w only, the bit selectors' part on d only. So the code is the index part of every
+// word with an odd number of ones, and the bit part of all words XORed together.
+struct WordBusTables {
+    u32 index[256];
+    u32 low[256];   // bit part of a word's low byte
+    u32 high[256];  // and of its high byte
+};
+
+constexpr WordBusTables MakeWordBusTables() {
+    WordBusTables t{};
+    u32 bit_part[16] = {};
+    for (u32 d = 0; d < 16; ++d)
+        for (u32 j = 0; j < 12; ++j)
+            if (!kWordSelectors[j].of_index) bit_part[d] ^= 1u << (2 * j + ((d >> kWordSelectors[j].bit) & 1));
+    for (u32 b = 0; b < 256; ++b) {
+        for (u32 j = 0; j < 12; ++j)
+            if (kWordSelectors[j].of_index) t.index[b] ^= 1u << (2 * j + ((b >> kWordSelectors[j].bit) & 1));
+        for (u32 d = 0; d < 8; ++d) {
+            if (!((b >> d) & 1)) continue;
+            t.low[b] ^= bit_part[d];
+            t.high[b] ^= bit_part[d + 8];
+        }
+    }
+    return t;
+}
+
+constexpr WordBusTables kWordBus = MakeWordBusTables();
+
 }  // namespace
 
 void MakeECC(const u8* data, u8* out, bool wordBus) {
     if (wordBus) {
         u32 v = 0;
+        u32 all = 0;
         for (u32 w = 0; w < 256; ++w) {
             const u32 word = data[2 * w] | static_cast<u32>(data[2 * w + 1]) << 8;
-            for (u32 d = 0; d < 16; ++d) {
-                if (!((word >> d) & 1)) continue;
-                for (u32 j = 0; j < 12; ++j) {
-                    const WordSelector& sel = kWordSelectors[j];
-                    v ^= 1u << (2 * j + (((sel.of_index ? w : d) >> sel.bit) & 1));
-                }
-            }
+            all ^= word;
+            if (std::popcount(word) & 1) v ^= kWordBus.index[w];
         }
+        v ^= kWordBus.low[all & 0xFF] ^ kWordBus.high[all >> 8];
         StoreCode24(~v & 0xFFFFFF, out);
         return;
     }

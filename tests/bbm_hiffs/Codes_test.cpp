@@ -1,6 +1,7 @@
 // The codes of the HiFFS and EFFS pages and the HiFFS map sector.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,37 @@ TEST(HiffsMakeEcc, PartsVectorsOnBothBuses) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.code));
         EXPECT_EQ(Code(c.sector, c.word_bus), c.code);
+    }
+}
+
+// The word form bit by bit: each set bit of word w, bit d flips, in every output pair j, the
+// bit chosen by one bit of w or of d.
+std::vector<u8> WordCodeBitByBit(const std::vector<u8>& sector) {
+    struct Selector {
+        bool of_index;
+        u32 bit;
+    };
+    const Selector sel[12] = {{false, 2}, {true, 0}, {true, 1}, {true, 2}, {true, 7}, {true, 8},
+                              {false, 0}, {false, 1}, {true, 3}, {true, 4}, {true, 5}, {true, 6}};
+    u32 v = 0;
+    for (u32 w = 0; w < 256; ++w)
+        for (u32 d = 0; d < 16; ++d)
+            if ((sector[2 * w + d / 8] >> (d % 8)) & 1)
+                for (u32 j = 0; j < 12; ++j) v ^= 1u << (2 * j + (((sel[j].of_index ? w : d) >> sel[j].bit) & 1));
+    v = ~v & 0xFFFFFF;
+    return {static_cast<u8>(v >> 16), static_cast<u8>(v >> 8), static_cast<u8>(v)};
+}
+
+TEST(HiffsMakeEcc, WordFormEqualsItsBitByBitDefinition) {
+    u32 seed = 0x1234567;
+    for (int n = 0; n < 40; ++n) {
+        std::vector<u8> sector(512);
+        for (u8& b : sector) {
+            seed = seed * 1103515245u + 12345u;
+            b = static_cast<u8>(seed >> 16);
+        }
+        if (n % 4 == 1) std::fill(sector.begin() + 64 * (n % 8), sector.end(), 0xFF);
+        ASSERT_EQ(Code(sector, true), WordCodeBitByBit(sector)) << n;
     }
 }
 
