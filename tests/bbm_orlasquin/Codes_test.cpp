@@ -49,11 +49,11 @@ TEST(Ecc520, ErasedSectorParity) {
 
 // g(x) = (x - alpha^0) .. (x - alpha^5).
 TEST(Ecc520, GeneratorCoefficients) {
-    const codes::RsSpec spec{0x409, 6, 520,
-                             {codes::SymbolCut::ReversedBytesHigh, codes::CoefficientOrder::HighestFirst,
-                              codes::BitOrder::LsbFirst, codes::ParityUnit::MsbFirstBytesRightAligned, false},
-                             0};
-    const codes::ReedSolomonEncoder enc(spec);
+    const codes::RsSpec rs{0x409, 6, 520,
+                           {codes::SymbolCut::ReversedBytesHigh, codes::CoefficientOrder::HighestFirst,
+                            codes::BitOrder::LsbFirst, codes::ParityUnit::MsbFirstBytesRightAligned, false},
+                           0};
+    const codes::ReedSolomonEncoder enc(rs);
     codetest::PowerTable f(0x409);
     const u32 exps[6] = {15, 976, 308, 603, 303, 966};  // of x^0 .. x^5
     for (u32 i = 0; i < 6; ++i) EXPECT_EQ(enc.Generator(i), f.Evaluate({0, 1}, exps[i])) << i;  // alpha^e
