@@ -25,13 +25,8 @@ json RunJob(TempDir& dir, const json& settings, const std::vector<u32>& blocks, 
     EXPECT_EQ(o.code, 0) << o.out << o.err;
     for (int s = 1; s <= 4; ++s) {
         SCOPED_TRACE("socket " + std::to_string(s));
-        const json* report = SocketOf(o.doc, s);
-        if (report == nullptr) {
-            ADD_FAILURE() << "no report";
-            continue;
-        }
-        EXPECT_TRUE((*report)["passed"]) << report->dump();
-        for (const auto& [op, result] : (*report)["results"].items()) EXPECT_EQ(result, "pass") << op;
+        ExpectSocketPassed(o.doc, s);
+        if (SocketOf(o.doc, s) == nullptr) continue;
         const std::string dump = dir.File("saved/socket-" + std::to_string(s) + ".nand");
         for (auto [from, to] : sockets[s - 1].replaced)
             EXPECT_EQ(DumpPage(dump, to, 5).substr(0, G::DATA_BYTES),

@@ -37,10 +37,7 @@ TEST(NandprogSchemes, FendrakeWritesEachSocketsTableBlocksIntoItsHighestGoodBloc
     const std::string block3 = DataBlock(3);
     for (int s = 1; s <= 4; ++s) {
         SCOPED_TRACE("socket " + std::to_string(s));
-        const json* report = SocketOf(o.doc, s);
-        ASSERT_NE(report, nullptr);
-        EXPECT_TRUE((*report)["passed"]) << report->dump();
-        for (const auto& [op, result] : (*report)["results"].items()) EXPECT_EQ(result, "pass") << op;
+        ASSERT_NO_FATAL_FAILURE(ExpectSocketPassed(o.doc, s));
         const std::string dump = dir.File("saved/socket-" + std::to_string(s) + ".nand");
         for (int t = 0; t < 5; ++t) {
             const std::string page0 = DumpPage(dump, sockets[s - 1].tables[t], 0);

@@ -40,10 +40,7 @@ TEST(NandprogFlashFxJob, FourSocketsReplaceTheirBadBlocksAndReadBackTheImage) {
     for (int s = 1; s <= 4; ++s) {
         SCOPED_TRACE("socket " + std::to_string(s));
         const SocketCase& c = kSockets[s - 1];
-        const json* report = SocketOf(o.doc, s);
-        ASSERT_NE(report, nullptr);
-        EXPECT_TRUE((*report)["passed"]) << report->dump();
-        for (const auto& [op, result] : (*report)["results"].items()) EXPECT_EQ(result, "pass") << op;
+        ASSERT_NO_FATAL_FAILURE(ExpectSocketPassed(o.doc, s));
         const std::string back = dir.File("back/socket-" + std::to_string(s) + ".bin");
         for (u32 b : blocks) EXPECT_EQ(FileBytes(back, b * kDataBlockBytes, kDataBlockBytes), DataBlock(b)) << b;
         const std::string dump = dir.File("saved/socket-" + std::to_string(s) + ".nand");

@@ -37,10 +37,7 @@ TEST(NandprogGbbm2xJob, UpcbWritesEachSocketsControlPagesOverTheImage) {
     for (int s = 1; s <= 4; ++s) {
         SCOPED_TRACE("socket " + std::to_string(s));
         const Socket& k = sockets[s - 1];
-        const json* report = SocketOf(o.doc, s);
-        ASSERT_NE(report, nullptr);
-        EXPECT_TRUE((*report)["passed"]) << report->dump();
-        for (const auto& [op, result] : (*report)["results"].items()) EXPECT_EQ(result, "pass") << op;
+        ASSERT_NO_FATAL_FAILURE(ExpectSocketPassed(o.doc, s));
         const std::string dump = dir.File("saved/socket-" + std::to_string(s) + ".nand");
         const std::string u1 = DumpPage(dump, k.pcb0, 0);
         ASSERT_EQ(u1.size(), G::PAGE_BYTES);

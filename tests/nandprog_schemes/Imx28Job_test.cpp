@@ -40,10 +40,7 @@ TEST(NandprogSchemes, SkipBbtWritesEachSocketsTranslationIntoBlockZero) {
     ASSERT_EQ(o.code, 0) << o.out << o.err;
     for (const SocketCase& c : cases) {
         SCOPED_TRACE("socket " + std::to_string(c.socket));
-        const json* report = SocketOf(o.doc, c.socket);
-        ASSERT_NE(report, nullptr);
-        EXPECT_TRUE((*report)["passed"]) << report->dump();
-        for (const auto& [op, result] : (*report)["results"].items()) EXPECT_EQ(result, "pass") << op;
+        ASSERT_NO_FATAL_FAILURE(ExpectSocketPassed(o.doc, c.socket));
 
         const std::string dump = dir.File("saved/socket-" + std::to_string(c.socket) + ".nand");
         const std::string page0 = DumpPage(dump, 0, 0), page1 = DumpPage(dump, 0, 1);

@@ -46,10 +46,7 @@ TEST(NandprogSchemes, VrxTableCopiesAndReplacementsOnFourSockets) {
     const std::string erased(G::PAGE_BYTES, '\xFF');
     for (const SocketCase& c : cases) {
         SCOPED_TRACE("socket " + std::to_string(c.socket));
-        const json* report = SocketOf(o.doc, c.socket);
-        ASSERT_NE(report, nullptr);
-        EXPECT_TRUE((*report)["passed"]) << report->dump();
-        for (const auto& [op, result] : (*report)["results"].items()) EXPECT_EQ(result, "pass") << op;
+        ASSERT_NO_FATAL_FAILURE(ExpectSocketPassed(o.doc, c.socket));
 
         const std::string dump = dir.File("saved/socket-" + std::to_string(c.socket) + ".nand");
         const std::string table = DumpPage(dump, c.table, 0);
