@@ -271,8 +271,9 @@ int BBMgrDovraneRBA::BB_TableAnalyzeResult(int index, u16** socketPages) {
         u8* read = OutPage(s);
         std::memset(t, 0xFF, m_page_sz_bytes);
         std::memset(read, 0xFF, m_page_sz_bytes);
+        // The list went out unswapped (PageDataGet), so it is decoded in the device's byte
+        // order; a pair swap here would lose every entry on a 16-bit bus.
         BBTable_Flexmemcpy(read, reinterpret_cast<u8*>(socketPages[s]), m_main_words + m_spare_words, width);
-        BBMgr_SwapEndian(read, m_page_sz_bytes, nullptr, width);
         // Entries whose bad-block half is FFFFh are empty; every position is examined.
         const u32 from = ListStart();
         u32 kept = 0;

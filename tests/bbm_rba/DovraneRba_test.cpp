@@ -209,6 +209,42 @@ TEST(Dovrane, SecondJobReadsTheListsBack) {
     EXPECT_TRUE(LogLines(job, "Inconsistent").empty());
 }
 
+// On a 16-bit bus the list is written and read back in the same byte order: the second job
+// finds each socket's blocks, and a hand-written list at byte 1024 reads as on an 8-bit bus.
+TEST(Dovrane, ReadBackOnA16BitBus) {
+    const SchemeGeometry g = LargePage(16);
+    std::vector<bbmtest::DeviceImage> devices;
+    const std::vector<u8> bad = Bad(2048, {{3, 0x1}, {7, 0x3}, {300, 0x4}, {1000, 0x8}});
+    {
+        SchemeJob job(g);
+        job.SetImage(ListImage(g));
+        Started(job);
+        job.PowerUp(bad);
+        ASSERT_EQ(job.Program(), 0);
+        EXPECT_TRUE(job.Verify().empty());
+        for (int k = 0; k < 4; ++k) devices.push_back(job.Device(k));
+    }
+    {
+        SchemeJob job(g);
+        job.SetImage(ListImage(g));
+        job.host.SetValue("bad block detection", 1);
+        Started(job);
+        for (int k = 0; k < 4; ++k) job.Device(k) = devices[static_cast<size_t>(k)];
+        job.PowerUp(std::vector<u8>(2048, 0));
+        EXPECT_EQ(job.BadBlockArray(), bad);
+        EXPECT_EQ(Phys(job, 7), (std::vector<u32>{2046, 2047, 7, 7}));
+    }
+    SchemeJob hand(g);
+    hand.host.SetValue("bad block detection", 1);
+    Started(hand);
+    std::vector<u8> page(2112, 0xFF);
+    const std::vector<u8> e = Bytes("FF 07 0A 00 FE 07 F4 01");
+    std::copy(e.begin(), e.end(), page.begin() + 1024);
+    hand.Device(2).Program(0, 63, page.data(), static_cast<u32>(page.size()));
+    hand.PowerUp(std::vector<u8>(2048, 0));
+    EXPECT_EQ(hand.BadBlockArray(), BadOn(2048, 2, {10, 500}));
+}
+
 // List pages written by hand, read back in each mode.
 TEST(Dovrane, ReadBackEntries) {
     struct Case {
