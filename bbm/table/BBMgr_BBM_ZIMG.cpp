@@ -338,8 +338,8 @@ int BBMgr_BBM_ZIMG::BB_TableAnalyzeResult(int index, u16** pages) {
         if (!(active & (1u << s))) continue;
         if (m_dev_word_size != 1 && m_dev_word_size != 2) Raise(553, __LINE__, "Flexmemcpy Error\n");
         u8* page = m_ReadPage_p[s];
+        // The table page went out unswapped, so it is decoded in the device's byte order.
         BBTable_Flexmemcpy(page, reinterpret_cast<u8*>(pages[s]), 0, 0);
-        if (m_dev_word_size == 2) BBMgr_SwapEndian(page, m_page_sz_bytes, nullptr, 16);
         const bbm::TwoBitTable::Decoded r = m_table.Decode(s, index, blk, page, kMainBytes);
         if (r.table) {
             if (alg_debug > 1) {

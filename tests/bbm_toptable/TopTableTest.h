@@ -25,6 +25,14 @@ inline SchemeGeometry Small(u32 spare = 64, u32 blocks = 64) {
     return g;
 }
 
+// The same page size on a 16-bit bus: half as many words.
+inline SchemeGeometry On16BitBus(SchemeGeometry g) {
+    g.main_words /= 2;
+    g.spare_words /= 2;
+    g.bus_bits = 16;
+    return g;
+}
+
 // A page of FFh of the geometry with the given bytes.
 inline std::vector<u8> Page(const SchemeGeometry& g, const std::map<u32, std::vector<u8>>& at) {
     return PageWith(g.PageBytes(), at);

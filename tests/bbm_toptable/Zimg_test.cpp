@@ -273,6 +273,23 @@ TEST(Zimg, ASecondJobTakesTheBadBlocksFromTheTables) {
     EXPECT_TRUE(Failures(job).empty());
 }
 
+// On a 16-bit bus the table pages go out as built, and a second job reads them back in
+// that byte order.
+TEST(Zimg, ASecondJobOnA16BitBusTakesTheBadBlocksFromTheTables) {
+    const SchemeGeometry g = On16BitBus(ZimgGeometry());
+    const auto bad = BadArray(64, {{}, {63}, {5, 62}, {20, 61, 63}});
+    const auto devices = ProgrammedDevices(g, bad);
+    EXPECT_EQ(Bytes(devices[2].Page(63, 0), 0, 2), (std::vector<u8>{0xFF, 0xF3}));
+    EXPECT_EQ(Bytes(devices[0].Page(63, 0), 2056, 5), (std::vector<u8>{0x42, 0x62, 0x74, 0x30, 0x01}));
+    SchemeJob job(g);
+    Configure(job);
+    job.Build(kZimg);
+    for (int k = 0; k < 4; ++k) job.Device(k) = devices[static_cast<size_t>(k)];
+    job.PowerUp(BadArray(64, {}));
+    EXPECT_EQ(job.BadBlockArray(), bad);
+    EXPECT_TRUE(Failures(job).empty());
+}
+
 // DUT 2's main table is erased: its mirror in 62 stands. DUT 0's block 62 holds a mirror
 // marking block 9, which does not count beside its main table.
 TEST(Zimg, AMirrorCountsOnlyOnADutWithoutAMainTable) {
