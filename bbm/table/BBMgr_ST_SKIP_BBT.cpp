@@ -323,6 +323,8 @@ int BBMgr_ST_SKIP_BBT::BB_TableAnalyzeResult(int index, u16** pages) {
         u8* page = m_ReadPage_p[s];
         std::memset(page, 0xFF, m_page_sz_bytes);
         Flexmemcpy(page, pages[s]);
+        // The pages went out swapped on a 16-bit bus; undone, the read matches their layout.
+        if (m_dev_word_size == 2) SwapEndianBuff(page, m_page_sz_bytes);
         if (index % 2 == 0)
             m_table.DecodeBitmap(s, page, m_mainarea_sz_bytes);
         else if (m_table.HasMainSignature(page))

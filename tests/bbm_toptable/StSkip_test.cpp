@@ -195,6 +195,23 @@ TEST(StSkip, ASecondJobTakesTheBadBlocksFromTheMainTables) {
     EXPECT_TRUE(Failures(job).empty());
 }
 
+// On a 16-bit bus the pages go out with the bytes of every word exchanged; the read-back
+// of a second job exchanges them again and finds each socket's bad blocks.
+TEST(StSkip, ASecondJobOnA16BitBusTakesTheBadBlocksFromTheMainTables) {
+    const SchemeGeometry g = On16BitBus(Small());
+    const auto bad = BadArray(64, {{4, 5}, {63}, {10, 62}, {61, 63}});
+    const auto devices = ProgrammedDevices(g, bad);
+    EXPECT_EQ(Bytes(devices[0].Page(63, 3), 0, 6), (std::vector<u8>{0x62, 0x42, 0x30, 0x74, 0xFF, 0x01}));
+    EXPECT_EQ(Bytes(devices[0].Page(63, 0), 0, 2), (std::vector<u8>{0xF0, 0xFF}));
+    SchemeJob job(g);
+    TableScan(job);
+    job.Build(kSt);
+    for (int k = 0; k < 4; ++k) job.Device(k) = devices[static_cast<size_t>(k)];
+    job.PowerUp(BadArray(64, {}));
+    EXPECT_EQ(job.BadBlockArray(), bad);
+    EXPECT_TRUE(Failures(job).empty());
+}
+
 // DUT 2's block 63 holds a bitmap (block 5 bad) under a mirror signature, block 62 one
 // (block 7 bad) under the main signature: only the second stands. DUT 1's last block is
 // bad and holds zeros, its table sits in 62.
