@@ -419,3 +419,62 @@ TEST(ImxHamming, ATableMarkingItsOwnBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+// On a 16-bit bus each scheme's table pages go out with the bytes of every word exchanged
+// and the decode exchanges them back: a second job on the same devices finds each socket's
+// bad blocks. 64 blocks of 2 pages, 2048 + 64 bytes as 1024 + 32 words.
+TEST(ImxTables, ASecondJobOnA16BitBusReadsTheTablesBack) {
+    struct Case {
+        const char* name;
+        u32 id;
+        std::vector<Part> parts;
+        u32 signature_at;  // of the main table, in the page as built
+    };
+    const Case cases[] = {
+        {"fc", kImx25, {{0, 49, 40}, {56, 63, 4}}, 512},
+        {"ad", kImxEcc, {{0, 49, 40}, {56, 63, 8}}, 256},
+        {"10e", kImx27, {{0, 49, 40}, {50, 59, 5}}, 256},
+    };
+    SchemeGeometry g = Pages2112(64);
+    g.pages_per_blk = 2;
+    g.main_words = 1024;
+    g.spare_words = 32;
+    g.bus_bits = 16;
+    // The image's own table page for 0xad: the main signature area first.
+    std::vector<u8> image = SchemeJob::PatternImage(g, 64);
+    const std::vector<u8> area = {0x42, 0x62, 0x74, 0x30, 0x01, 0xFF};
+    std::copy(area.begin(), area.end(), image.begin() + 63 * 2 * 2112);
+    // Outside the table partitions: 0xad's has no room for a bad block.
+    const std::vector<u8> bad = BadArray(64, {{10}, {45}, {5, 30}, {}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<bbmtest::DeviceImage> saved;
+        {
+            SchemeJob job(g);
+            Parts(job, c.parts);
+            job.SetImage(image);
+            job.Build(c.id);
+            job.PowerUp(bad);
+            ASSERT_EQ(job.Program(), 0);
+            EXPECT_TRUE(job.Verify().empty());
+            // DUT 0's main table: block 10 in bitmap byte 2, which lies at byte 3 on the device.
+            const std::vector<u8> main = job.Device(0).Page(63, 0);
+            EXPECT_EQ(Bytes(main, c.signature_at, 6), (std::vector<u8>{0x62, 0x42, 0x30, 0x74, 0xFF, 0x01}));
+            EXPECT_EQ(Bytes(main, 2, 2), (std::vector<u8>{0xFF, 0xCF}));
+            EXPECT_TRUE(Failures(job).empty());
+            for (int d = 0; d < 4; ++d) saved.push_back(job.Device(d));
+        }
+        SchemeJob job(g);
+        Parts(job, c.parts);
+        job.Build(c.id);
+        for (int d = 0; d < 4; ++d) job.Device(d) = saved[static_cast<size_t>(d)];
+        job.PowerUp(std::vector<u8>(64, 0));
+        EXPECT_EQ(job.BadBlockArray(), bad);
+        EXPECT_TRUE(LogWith(job, "As error met").empty());
+        EXPECT_TRUE(Failures(job).empty());
+    }
+}
+
+}  // namespace
