@@ -61,6 +61,38 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0, {0xF3}}, {512, {0x62, 0x42, 0x30, 0x74, 0xFF, 0x01, 0xFF}}, {519, {0xFF, 0xFE, 0xFF, 0xFE}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// On a 16-bit bus the page goes out swapped before its codes, and the decode of a second
+// job on the same devices swaps it back: each socket's bad blocks come from its table.
+TEST(MeccTable, ASecondJobOnA16BitBusReadsTheTablesBack) {
+    SchemeGeometry g = Mecc(64, 16);
+    g.pages_per_blk = 2;
+    const std::vector<Part> parts = {{0, 49, 40}, {56, 63, 2}};
+    const std::vector<u8> bad = BadArray(64, {{10}, {63}, {5, 62}, {}});
+    std::vector<bbmtest::DeviceImage> saved;
+    {
+        SchemeJob job(g);
+        Configure(job, parts);
+        job.Build(kMecc);
+        job.PowerUp(bad);
+        ASSERT_EQ(job.Program(), 0);
+        EXPECT_TRUE(job.Verify().empty());
+        // DUT 0: block 10 in bitmap byte 2, at byte 3 on the device.
+        const std::vector<u8> main = job.Device(0).Page(63, 0);
+        EXPECT_EQ(Bytes(main, 2, 2), (std::vector<u8>{0xFF, 0xCF}));
+        EXPECT_EQ(Bytes(main, 512, 6), (std::vector<u8>{0x62, 0x42, 0x30, 0x74, 0xFF, 0x01}));
+        EXPECT_TRUE(Failures(job).empty());
+        for (int d = 0; d < 4; ++d) saved.push_back(job.Device(d));
+    }
+    SchemeJob job(g);
+    Configure(job, parts);
+    job.Build(kMecc);
+    for (int d = 0; d < 4; ++d) job.Device(d) = saved[static_cast<size_t>(d)];
+    job.PowerUp(std::vector<u8>(64, 0));
+    EXPECT_EQ(job.BadBlockArray(), bad);
+    EXPECT_TRUE(LogWith(job, "As error met").empty());
+    EXPECT_TRUE(Failures(job).empty());
+}
+
 TEST(MeccTable, PostsItsLinesAndListsEveryMovedBlock) {
     SchemeJob job(Mecc());
     Configure(job, {{0, 999, 900}, {1000, 2047, 2}});
