@@ -287,8 +287,9 @@ int BBMgr_WqBbtTable::BB_TableAnalyzeResult(int index, u16** pages) {
         looked = 1;
         const u16* u = pages[s];
         if (index % 2 == 0) {
-            if (u[0] == kSignature[0] && u[1] == kSignature[1] && u[2] == kSignature[2] && u[3] == kSignature[3])
-                (index == 0 ? m_bbt0_found : m_bbt1_found)[s] = 1;
+            bool header = true;
+            for (u32 j = 0; j < 4; ++j) header = header && PageUnit(u, j) == kSignature[j];
+            if (header) (index == 0 ? m_bbt0_found : m_bbt1_found)[s] = 1;
         } else if ((index == 1 && m_bbt0_found[s]) || (index == 3 && m_bbt1_found[s])) {
             DecodeBitmap(s, index, u);
         }
@@ -296,15 +297,25 @@ int BBMgr_WqBbtTable::BB_TableAnalyzeResult(int index, u16** pages) {
     return looked;
 }
 
+// Page byte j of a page read back: the unit itself on an 8-bit bus; on a 16-bit bus one half
+// of its bus word, in the device's byte order, as the tables were written.
+u16 BBMgr_WqBbtTable::PageUnit(const u16* units, u32 j) {
+    if (m_dev_word_size != 2) return units[j];
+    u8 pair[2];
+    BBTable_Flexmemcpy(pair, reinterpret_cast<u8*>(const_cast<u16*>(units + j / 2)), 1, 16);
+    return pair[j % 2];
+}
+
 // The block the table was just read from is good; every other mark counts, the other
 // table block's too.
 void BBMgr_WqBbtTable::DecodeBitmap(int s, int index, const u16* units) {
     const u32 taken = m_dev_blocks - 1 - static_cast<u32>(index) / 2;
     for (u32 j = 0; j < m_mainarea_sz_bytes && j < m_dev_blocks / 4; ++j) {
-        if (units[j] == 0xFF) continue;
+        const u16 v = PageUnit(units, j);
+        if (v == 0xFF) continue;
         for (u32 k = 0; k < 4; ++k) {
             const u32 b = 4 * j + k;
-            if (((units[j] >> (2 * k)) & 3) != 0 || b >= m_dev_blocks || b == taken) continue;
+            if (((v >> (2 * k)) & 3) != 0 || b >= m_dev_blocks || b == taken) continue;
             m_read_back[b] = static_cast<u8>(m_read_back[b] | (1u << s));
         }
     }

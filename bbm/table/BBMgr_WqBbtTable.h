@@ -94,6 +94,7 @@ private:
     void SocketTablesBuild(int s);
     void CheckValuesWrite(u8* page) const;
     void BchWrite(u8* page) const;
+    u16 PageUnit(const u16* units, u32 j);
     void DecodeBitmap(int s, int index, const u16* units);
     bool TableBlock(u32 blk) const { return blk + 2 >= m_dev_blocks && blk < m_dev_blocks; }
 

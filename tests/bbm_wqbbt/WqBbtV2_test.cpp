@@ -85,8 +85,8 @@ std::vector<u8> SocketBad(u32 dev) {
 }
 
 // First job: the four sockets of kSockets programmed under id; their devices afterwards.
-std::vector<bbmtest::DeviceImage> FirstJob(u32 id, u32 spare = 224) {
-    SchemeJob job(Geometry(spare));
+std::vector<bbmtest::DeviceImage> FirstJob(u32 id, const SchemeGeometry& g) {
+    SchemeJob job(g);
     Configure(job, {{0, 59, 50}});
     job.Build(id);
     job.PowerUp(SocketBad(64));
@@ -97,6 +97,8 @@ std::vector<bbmtest::DeviceImage> FirstJob(u32 id, u32 spare = 224) {
     for (int k = 0; k < 4; ++k) out.push_back(job.Device(k));
     return out;
 }
+
+std::vector<bbmtest::DeviceImage> FirstJob(u32 id, u32 spare = 224) { return FirstJob(id, Geometry(spare)); }
 
 void ExpectFourSocketTables(u32 id, u32 spare) {
     const SchemeGeometry g = Geometry(spare);
@@ -283,6 +285,28 @@ TEST(WqBbtV2, SecondJobReadsTheTablesBack) {
         EXPECT_EQ(Failures(job), c.failures);
         EXPECT_EQ(LogWith(job, "Fresh and Reprogram"), c.lines);
         EXPECT_TRUE(LogWith(job, "BB mark style").empty());
+    }
+}
+
+// On a 16-bit bus (2048 + 64 words) the table pages go out as built, and a second job on
+// the same devices reads each socket's bad blocks from them.
+TEST(WqBbtV2, ASecondJobOnA16BitBusReadsTheTablesBack) {
+    SchemeGeometry g = Geometry(64);
+    g.bus_bits = 16;
+    for (u32 id : {kV2, kV2Two}) {
+        SCOPED_TRACE(id);
+        const std::vector<bbmtest::DeviceImage> devs = FirstJob(id, g);
+        // DUT 1: header "BBT\0" and blocks 5 and 6 in bitmap byte 1, as on an 8-bit bus.
+        EXPECT_EQ(HexAt(devs[1].Page(63, 0), 0, 4), "42 42 54 00");
+        EXPECT_EQ(HexAt(devs[1].Page(63, 1), 0, 2), "FF C3");
+        SchemeJob job(g);
+        for (int k = 0; k < 4; ++k) job.Device(k) = devs[static_cast<size_t>(k)];
+        Configure(job, {{0, 59, 50}});
+        job.Build(id);
+        job.PowerUp(std::vector<u8>(64, 0));
+        EXPECT_EQ(job.BadBlockArray(), SocketBad(64));
+        EXPECT_TRUE(LogWith(job, "BB mark style").empty());
+        EXPECT_TRUE(Failures(job).empty());
     }
 }
 
