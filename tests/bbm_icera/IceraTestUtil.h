@@ -57,10 +57,11 @@ inline SchemeGeometry IceraGeometry(u32 img = 2048, u32 pages = 64) {
     return g;
 }
 
-// A first job under scheme id on the DUTs of active (24 image blocks of 4 pages), programmed;
-// its devices, for a second job.
-inline std::vector<bbmtest::DeviceImage> FirstIceraJob(u32 id, u8 active, const std::vector<std::vector<u32>>& bad) {
-    SchemeJob job(IceraGeometry(24, 4));
+// A first job under scheme id on the DUTs of active (by default 24 image blocks of 4 pages),
+// programmed; its devices, for a second job.
+inline std::vector<bbmtest::DeviceImage> FirstIceraJob(u32 id, u8 active, const std::vector<std::vector<u32>>& bad,
+                                                       const SchemeGeometry& g = IceraGeometry(24, 4)) {
+    SchemeJob job(g);
     job.SetActiveDuts(active);
     job.Build(id);
     job.PowerUp(BadArray(2048, bad));

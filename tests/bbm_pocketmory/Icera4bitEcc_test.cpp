@@ -174,6 +174,27 @@ TEST(Icera4bitEcc, ReadBackTakesTheUnionOfFourGoodCopiesAndNoneWithADamagedOne) 
     }
 }
 
+// On a 16-bit bus the pages are coded in target order and go out with the bytes of every
+// word exchanged; the read-back exchanges them back, so a second job takes the bitmaps.
+TEST(Icera4bitEcc, ASecondJobOnA16BitBusReadsTheBitmapsBack) {
+    SchemeGeometry g = IceraGeometry(24, 4);
+    g.main_words = 1024;
+    g.spare_words = 112;
+    g.bus_bits = 16;
+    const std::vector<std::vector<u32>> bad = {{100}, {}, {5, 1500}, {}};
+    const std::vector<bbmtest::DeviceImage> saved = FirstIceraJob(k4bit, 0xF, bad, g);
+    // DUT 2: block 5 in bitmap byte 0 (20h), at byte 1 on the device.
+    EXPECT_EQ(HexAt(saved[2].Page(3, 1), 0, 2), "00 20");
+    SchemeJob job(g);
+    job.host.SetValue("bad block detection", 1);
+    job.Build(k4bit);
+    for (int k = 0; k < 4; ++k) job.Device(k) = saved[static_cast<size_t>(k)];
+    job.PowerUp(std::vector<u8>(2048, 0));
+    EXPECT_EQ(job.BadBlockArray(), BadArray(2048, bad));
+    EXPECT_TRUE(LogWith(job, "error met").empty());
+    EXPECT_TRUE(Failures(job).empty());
+}
+
 // On a device of 2044 blocks the last bitmap byte names blocks 2044-2047 too: bits set there
 // are not taken.
 TEST(Icera4bitEcc, BitmapBitsPastTheDeviceAreIgnored) {
