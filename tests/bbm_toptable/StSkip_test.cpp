@@ -182,34 +182,31 @@ std::vector<bbmtest::DeviceImage> ProgrammedDevices(const SchemeGeometry& g, con
     return {job.Device(0), job.Device(1), job.Device(2), job.Device(3)};
 }
 
-TEST(StSkip, ASecondJobTakesTheBadBlocksFromTheMainTables) {
-    const SchemeGeometry g = Small();
-    const auto bad = BadArray(64, {{4, 5}, {63}, {10, 62}, {61, 63}});
-    const auto devices = ProgrammedDevices(g, bad);
-    SchemeJob job(g);
-    TableScan(job);
-    job.Build(kSt);
-    for (int k = 0; k < 4; ++k) job.Device(k) = devices[static_cast<size_t>(k)];
-    job.PowerUp(BadArray(64, {}));
-    EXPECT_EQ(job.BadBlockArray(), bad);
-    EXPECT_TRUE(Failures(job).empty());
-}
-
 // On a 16-bit bus the pages go out with the bytes of every word exchanged; the read-back
-// of a second job exchanges them again and finds each socket's bad blocks.
-TEST(StSkip, ASecondJobOnA16BitBusTakesTheBadBlocksFromTheMainTables) {
-    const SchemeGeometry g = On16BitBus(Small());
+// exchanges them again. DUT 0's device: the signature page and bitmap byte 1 (blocks 4, 5).
+TEST(StSkip, ASecondJobTakesTheBadBlocksFromTheMainTables) {
+    struct Case {
+        SchemeGeometry g;
+        std::vector<u8> signature, bitmap;
+    };
+    const Case cases[] = {
+        {Small(), {0x42, 0x62, 0x74, 0x30, 0x01, 0xFF}, {0xFF, 0xF0}},
+        {On16BitBus(Small()), {0x62, 0x42, 0x30, 0x74, 0xFF, 0x01}, {0xF0, 0xFF}},
+    };
     const auto bad = BadArray(64, {{4, 5}, {63}, {10, 62}, {61, 63}});
-    const auto devices = ProgrammedDevices(g, bad);
-    EXPECT_EQ(Bytes(devices[0].Page(63, 3), 0, 6), (std::vector<u8>{0x62, 0x42, 0x30, 0x74, 0xFF, 0x01}));
-    EXPECT_EQ(Bytes(devices[0].Page(63, 0), 0, 2), (std::vector<u8>{0xF0, 0xFF}));
-    SchemeJob job(g);
-    TableScan(job);
-    job.Build(kSt);
-    for (int k = 0; k < 4; ++k) job.Device(k) = devices[static_cast<size_t>(k)];
-    job.PowerUp(BadArray(64, {}));
-    EXPECT_EQ(job.BadBlockArray(), bad);
-    EXPECT_TRUE(Failures(job).empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.g.bus_bits));
+        const auto devices = ProgrammedDevices(c.g, bad);
+        EXPECT_EQ(Bytes(devices[0].Page(63, 3), 0, 6), c.signature);
+        EXPECT_EQ(Bytes(devices[0].Page(63, 0), 0, 2), c.bitmap);
+        SchemeJob job(c.g);
+        TableScan(job);
+        job.Build(kSt);
+        for (int k = 0; k < 4; ++k) job.Device(k) = devices[static_cast<size_t>(k)];
+        job.PowerUp(BadArray(64, {}));
+        EXPECT_EQ(job.BadBlockArray(), bad);
+        EXPECT_TRUE(Failures(job).empty());
+    }
 }
 
 // DUT 2's block 63 holds a bitmap (block 5 bad) under a mirror signature, block 62 one

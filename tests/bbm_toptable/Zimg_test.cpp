@@ -251,43 +251,32 @@ std::vector<bbmtest::DeviceImage> ProgrammedDevices(const SchemeGeometry& g, con
     return {job.Device(0), job.Device(1), job.Device(2), job.Device(3)};
 }
 
-TEST(Zimg, ASecondJobTakesTheBadBlocksFromTheTables) {
-    const SchemeGeometry g = ZimgGeometry();
-    const auto bad = BadArray(64, {{}, {63}, {5, 62}, {20, 61, 63}});
-    const auto devices = ProgrammedDevices(g, bad);
-    SchemeJob job(g);
-    Configure(job);
-    job.host.SetValue("Debug Messages in Eventlog", 2);
-    job.Build(kZimg);
-    for (int k = 0; k < 4; ++k) job.Device(k) = devices[static_cast<size_t>(k)];
-    job.host.ClearCalls();
-    job.PowerUp(BadArray(64, {}));
-    EXPECT_EQ(job.BadBlockArray(), bad);
-    // DUT 1 and 3 (last block bad) find their main table in block 62; DUT 0's mirror there
-    // does not count once its main table is found.
-    EXPECT_EQ(Lines(job, "BB-Signature"),
-              (std::vector<std::string>{"BB-Signature found in device: 4  block: 63  index: 0",
-                                        "BB-Signature found in device: 2  block: 63  index: 0",
-                                        "BB-Signature found in device: 3  block: 62  index: 1",
-                                        "BB-Signature found in device: 1  block: 62  index: 1"}));
-    EXPECT_TRUE(Failures(job).empty());
-}
-
-// On a 16-bit bus the table pages go out as built, and a second job reads them back in
+// The table pages go out as built on either bus width, and a second job reads them back in
 // that byte order.
-TEST(Zimg, ASecondJobOnA16BitBusTakesTheBadBlocksFromTheTables) {
-    const SchemeGeometry g = On16BitBus(ZimgGeometry());
+TEST(Zimg, ASecondJobTakesTheBadBlocksFromTheTables) {
     const auto bad = BadArray(64, {{}, {63}, {5, 62}, {20, 61, 63}});
-    const auto devices = ProgrammedDevices(g, bad);
-    EXPECT_EQ(Bytes(devices[2].Page(63, 0), 0, 2), (std::vector<u8>{0xFF, 0xF3}));
-    EXPECT_EQ(Bytes(devices[0].Page(63, 0), 2056, 5), (std::vector<u8>{0x42, 0x62, 0x74, 0x30, 0x01}));
-    SchemeJob job(g);
-    Configure(job);
-    job.Build(kZimg);
-    for (int k = 0; k < 4; ++k) job.Device(k) = devices[static_cast<size_t>(k)];
-    job.PowerUp(BadArray(64, {}));
-    EXPECT_EQ(job.BadBlockArray(), bad);
-    EXPECT_TRUE(Failures(job).empty());
+    for (const SchemeGeometry& g : {ZimgGeometry(), On16BitBus(ZimgGeometry())}) {
+        SCOPED_TRACE(static_cast<int>(g.bus_bits));
+        const auto devices = ProgrammedDevices(g, bad);
+        EXPECT_EQ(Bytes(devices[2].Page(63, 0), 0, 2), (std::vector<u8>{0xFF, 0xF3}));
+        EXPECT_EQ(Bytes(devices[0].Page(63, 0), 2056, 5), (std::vector<u8>{0x42, 0x62, 0x74, 0x30, 0x01}));
+        SchemeJob job(g);
+        Configure(job);
+        job.host.SetValue("Debug Messages in Eventlog", 2);
+        job.Build(kZimg);
+        for (int k = 0; k < 4; ++k) job.Device(k) = devices[static_cast<size_t>(k)];
+        job.host.ClearCalls();
+        job.PowerUp(BadArray(64, {}));
+        EXPECT_EQ(job.BadBlockArray(), bad);
+        // DUT 1 and 3 (last block bad) find their main table in block 62; DUT 0's mirror there
+        // does not count once its main table is found.
+        EXPECT_EQ(Lines(job, "BB-Signature"),
+                  (std::vector<std::string>{"BB-Signature found in device: 4  block: 63  index: 0",
+                                            "BB-Signature found in device: 2  block: 63  index: 0",
+                                            "BB-Signature found in device: 3  block: 62  index: 1",
+                                            "BB-Signature found in device: 1  block: 62  index: 1"}));
+        EXPECT_TRUE(Failures(job).empty());
+    }
 }
 
 // DUT 2's main table is erased: its mirror in 62 stands. DUT 0's block 62 holds a mirror
