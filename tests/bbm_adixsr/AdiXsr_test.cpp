@@ -19,12 +19,10 @@ namespace {
 
 using bbmtest::SchemeGeometry;
 using bbmtest::SchemeJob;
-using codetest::Bytes;
 using codetest::Hex;
 using gbbm22test::Areas;
 using gbbm22test::Partition;
 using gbbmtest::Filled;
-using gbbmtest::Le16;
 using gbbmtest::Part;
 
 const u32 kAdi = 0xac;
@@ -62,19 +60,9 @@ std::string Chunk(const std::vector<u8>& sector, u8 busBits) {
     return "FF FF FF FF FF FE FF FF " + Hex(code, 3) + " FF FF FF FF FF";
 }
 
-// Halves A and B, each a sector twice with its chunk twice; an empty half is FFh.
+// Halves A and B, each a sector twice with its own chunk twice; an empty half is FFh.
 std::vector<u8> LargePage(u32 bytes, u8 busBits, const std::vector<u8>& a, const std::vector<u8>& b) {
-    std::vector<u8> p(bytes, 0xFF);
-    const std::vector<u8>* half[2] = {&a, &b};
-    for (u32 h = 0; h < 2; ++h) {
-        if (half[h]->empty()) continue;
-        const std::vector<u8> c = Bytes(Chunk(*half[h], busBits));
-        for (u32 j = 0; j < 2; ++j) {
-            std::copy(half[h]->begin(), half[h]->end(), p.begin() + 1024 * h + 512 * j);
-            std::copy(c.begin(), c.end(), p.begin() + 2048 + 32 * h + 16 * j);
-        }
-    }
-    return p;
+    return gbbm22test::TwoHalfPage(bytes, a, a.empty() ? "" : Chunk(a, busBits), b, b.empty() ? "" : Chunk(b, busBits));
 }
 
 TEST(AdiXsrRegistry, ListsTheScheme) {
@@ -377,38 +365,20 @@ void ExpectFourSockets(const SchemeGeometry& g) {
     EXPECT_EQ(job.Program(), 0);
     EXPECT_TRUE(job.Verify().empty());
     EXPECT_EQ(job.host.CallsOf("MisCompare").size(), 0u);
-    const std::vector<u8> ff(P, 0xFF);
     const std::vector<u8> head = Filled(512, {{0, "FE FC 01 00"}});
     for (const Socket& c : kSockets) {
         SCOPED_TRACE("DUT " + std::to_string(c.dut));
-        for (u32 i = 0; i < 6; ++i) EXPECT_EQ(job.Translate(208 + i)[c.dut], c.pcb[i]) << "PCB " << i;
-        const std::vector<std::vector<u8>> st = {
-            Filled(512, {{0, "55 4C 4F 43 4B 50 43 48 01 00 " + Le16(c.pcb[3]) + " 00 00 00 00 00 00 00 00"}}),
-            Filled(512, {{0, "58 53 52 50 41 52 54 49 00 00 01 00 01 00 00 00 01 00 00 00 02 00 00 00 00 00 00 00 64 00 00 00"}}),
-            Filled(512, {{0, "4C 4F 43 4B 50 43 48 44 01 00 " + Le16(c.pcb[5]) + " 00 00 00 00 00 00 00 00"}}),
-            Filled(512, {{0, c.unlocked_map}}),
-            Filled(512, {{0, c.locked_map}}),
-        };
-        std::vector<std::vector<u8>> want[6];
-        for (auto& pages : want) pages.assign(g.pages_per_blk, ff);
-        auto small = [&](u32 type) { return gbbmtest::SmallPage(g, st[type], type); };
-        if (g.main_words == 512 && g.bus_bits == 16) {
-            want[2] = {small(0), ff, small(3), small(3), ff, ff, ff, ff};
-            want[4] = {small(2), small(1), small(4), small(4), ff, ff, ff, ff};
-        } else if (g.main_words == 512) {
-            want[2] = {small(0), small(0), ff, ff, small(3), small(3), small(3), small(3)};
-            want[4] = {small(2), small(2), small(1), small(1), small(4), small(4), small(4), small(4)};
-        } else {
+        const std::vector<std::vector<u8>> st = gbbm22test::FiveStructures(
+            c.pcb, "58 53 52 50 41 52 54 49 00 00 01 00 01 00 00 00 01 00 00 00 02 00 00 00 00 00 00 00 64 00 00 00", c.pcb[5],
+            c.unlocked_map, c.locked_map);
+        gbbm22test::ControlBlockPages want = gbbm22test::FiveStructurePages(g, st);
+        if (g.main_words != 512) {
             want[2][0] = LargePage(P, g.bus_bits, st[0], {});
             want[2][1] = LargePage(P, g.bus_bits, st[3], head);
             want[4][0] = LargePage(P, g.bus_bits, st[2], st[1]);
             want[4][1] = LargePage(P, g.bus_bits, st[4], head);
         }
-        for (u32 pcb = 0; pcb < 6; ++pcb)
-            for (u32 p = 0; p < g.pages_per_blk; ++p) {
-                SCOPED_TRACE("PCB " + std::to_string(pcb) + " page " + std::to_string(p));
-                EXPECT_TRUE(job.Device(c.dut).Page(c.pcb[pcb], p) == want[pcb][p]);
-            }
+        gbbm22test::ExpectControlBlocks(job, c.dut, c.pcb, want);
         for (u32 l = 0; l < 3; ++l) EXPECT_EQ(job.Device(c.dut).Page(c.boot[l], 0), job.ImagePage(l, 0)) << "logical " << l;
         for (u32 b = 0; b < 8; ++b) {
             if (std::find(std::begin(c.boot), std::end(c.boot), b) == std::end(c.boot)) {
