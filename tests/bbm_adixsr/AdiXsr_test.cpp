@@ -411,6 +411,11 @@ TEST(AdiXsr, PagesAreBuiltOnceAfterTheScan) {
     EXPECT_EQ(job.Device(3).Page(210, 4), first);
     EXPECT_EQ(ReadsOf(job, "Partition Table Format start size"), 1u);
     const std::string console = sim::DebugConsole::Get().Text();
+    // Initialize's line, and the scan's under the same text.
+    const std::string named = "BBMgr_ADI_XSR::Initialize\n";
+    size_t times = 0;
+    for (size_t at = console.find(named); at != std::string::npos; at = console.find(named, at + 1)) ++times;
+    EXPECT_EQ(times, 2u);
     size_t lines = 0;
     for (size_t at = console.find(" m_first_UPCB_blk[0] = 210 m_first_LPCB_blk[0] = 255\n"); at != std::string::npos;
          at = console.find(" m_first_UPCB_blk[0] =", at + 1))

@@ -12,6 +12,13 @@ namespace {
 using namespace nandprogtest;
 using G = sim::JobGeometry;
 
+TEST(NandprogAdiXsrJob, SchemesListsIt) {
+    TempDir dir;
+    Outcome o = RunNandprog("schemes", dir);
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_NE(o.out.find("\n0xAC\tXSR with ADI solution\n"), std::string::npos) << o.out;
+}
+
 TEST(NandprogAdiXsrJob, BootAreaSkipsEachSocketsBadBlocks) {
     TempDir dir;
     json job = SmallJob(SparseDataImage(dir, G::BLOCKS, {0, 1, 2, 8, 9}), 10);
