@@ -48,17 +48,8 @@ u32 BBMgr_GbbmEngine::Setting(const char* name, u16 line) {
 void BBMgr_GbbmEngine::Initialize() {
     LeadingSettingsRead();
     m_UnlockedAreaStartBlk = Setting("Unlocked area: Start block", __LINE__);
-    const u32 rba = Setting("RBA area: Number of blocks", __LINE__);
+    ListsAndBuffersInit(Setting("RBA area: Number of blocks", __LINE__));
     char line[100];
-    // The base sizes its lists from the maximum: below the control blocks it would wrap.
-    if (rba < Pcbs()) {
-        std::snprintf(line, sizeof line, "RBA area: Number of blocks must be %u or more.", static_cast<unsigned>(Pcbs()));
-        Raise(553, __LINE__, line);
-    }
-    m_blk_bad_max = rba - Pcbs();
-    BadBlockMgr::Initialize();
-    BuffersAllocate();
-
     m_usRBAStartNo = Setting("RBA area: Start block", __LINE__);
     m_usRBABlkAmount = Setting("RBA area: Number of blocks", __LINE__);
     std::snprintf(line, sizeof line, "m_usRBAStartNo=%d, m_usRBABlkAmount=%d", static_cast<int>(m_usRBAStartNo),
@@ -83,6 +74,22 @@ void BBMgr_GbbmEngine::Initialize() {
         m_flashapi_p->SectorSelectSet(0, (m_layout.erase_device_blocks ? m_usRBAStartNo : m_UBAImgBlocks) + i, 1);
     }
     m_flashapi_p->SectorSelectApply();
+    PageGeometryCheck();
+}
+
+void BBMgr_GbbmEngine::ListsAndBuffersInit(u32 rbaBlocks) {
+    // The base sizes its lists from the maximum: below the control blocks it would wrap.
+    if (rbaBlocks < Pcbs()) {
+        char line[100];
+        std::snprintf(line, sizeof line, "RBA area: Number of blocks must be %u or more.", static_cast<unsigned>(Pcbs()));
+        Raise(553, __LINE__, line);
+    }
+    m_blk_bad_max = rbaBlocks - Pcbs();
+    BadBlockMgr::Initialize();
+    BuffersAllocate();
+}
+
+void BBMgr_GbbmEngine::PageGeometryCheck() const {
     // The large-page assembly fills 2048 main bytes: other main areas cannot hold it.
     if (m_main_words == 1024 && m_dev_word_size == 1) Raise(552, __LINE__, kNoSpareArea);
     if (m_layout.pages != nullptr && m_main_words == 2048 && m_dev_word_size == 2) Raise(552, __LINE__, kNoSpareArea);
@@ -209,6 +216,7 @@ bool BBMgr_GbbmEngine::CalculateReplacementBlks() {
         }
         for (u32 j = 0; j < n; ++j) {
             const u32 b = list[j].block;
+            if (m_layout.below_uba_unmapped && b < m_usUBAStartNo) continue;
             if (b < m_UnlockedAreaStartBlk) {
                 while (listed(down)) --down;
                 list[j].replacement = static_cast<u32>(down--);
@@ -248,7 +256,10 @@ void BBMgr_GbbmEngine::SocketStructuresBuild(int s) {
     const u32 bottom = m_layout.bottom_pcbs;
     HeaderWrite(buf[kUnlockedHeader], "ULOCKPCH", m_pcb[s][bottom - 1]);
     HeaderWrite(buf[kLockedHeader], "LOCKPCHD", m_pcb[s][m_layout.locked_header_pcb != 0 ? m_layout.locked_header_pcb : Pcbs() - 1]);
-    if (m_layout.structures > kSecondUnlockedHeader) HeaderWrite(buf[kSecondUnlockedHeader], "ULOCKPCH", m_pcb[s][bottom - 2]);
+    if (m_layout.head_only_map)
+        std::memcpy(buf[kHeadOnlyMap], kMapHeader, 4);
+    else if (m_layout.structures > kSecondUnlockedHeader)
+        HeaderWrite(buf[kSecondUnlockedHeader], "ULOCKPCH", m_pcb[s][bottom - 2]);
     const u32 sectors = MapSectors();
     for (u32 x = 0; x < sectors; ++x) {
         std::memcpy(buf[kUnlockedMap] + 512 * x, kMapHeader, 4);
@@ -259,6 +270,7 @@ void BBMgr_GbbmEngine::SocketStructuresBuild(int s) {
     for (u32 j = 0; j < m_bad_listed[s]; ++j) {
         const BadBlkTable& e = m_bad_list[s][j];
         if (e.block >= m_usRBAStartNo) continue;  // RBA blocks are in no map
+        if (m_layout.below_uba_unmapped && e.block < m_usUBAStartNo) continue;
         const bool isLocked = e.block < m_UnlockedAreaStartBlk;
         u32& n = isLocked ? locked : unlocked;
         if (n < kMapEntriesPerSector * sectors) {
@@ -296,6 +308,8 @@ void BBMgr_GbbmEngine::StructureFinish(u8* buf, u8 type) {
                 if (x > 0) std::memcpy(chunk, spare, 8);
                 if (m_layout.parity_codes)
                     EccGen_SParity(buf + 512 * x, chunk + 8);
+                else if (m_layout.rotated_codes)
+                    EccGen_SRotated(buf + 512 * x, chunk + 8, static_cast<u8>(m_bus_bits));
                 else
                     EccGen_S(buf + 512 * x, chunk + 8);
             }
@@ -354,6 +368,10 @@ void BBMgr_GbbmEngine::BlockNumTranslate(u32 logical, u32 phys[4]) {
     }
     u32 p = logical + m_usUBAStartNo;
     if (m_usUBAStartNo <= m_usRBAStartNo && p >= m_usRBAStartNo) p += m_usRBABlkAmount;
+    ReplacedTranslate(p, phys);
+}
+
+void BBMgr_GbbmEngine::ReplacedTranslate(u32 p, u32 phys[4]) const {
     for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
         phys[s] = p;
         if (p >= m_dev_blocks) Raise(553, __LINE__, "effective block number exceeds device size");

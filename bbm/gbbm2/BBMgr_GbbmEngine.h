@@ -48,6 +48,7 @@ struct GbbmLayout {
     bool work_space_structures = false;  // structures in the host's work space, four per type
     bool sector_codes = false;       // large pages: each sector's spare chunk carries its code
     bool parity_codes = false;       // that code with a fourth byte for the sector's bit parity
+    bool rotated_codes = false;      // that code rotated right by 4 bits (6 on a 16-bit bus)
     u8 map_sectors = 1;              // large pages: sectors of a map built
     u8 map_sectors_programmed = 1;   // large pages: of them, sectors that reach the device
     bool erase_device_blocks = false;  // erase selection by device block, program by logical
@@ -62,6 +63,9 @@ struct GbbmLayout {
     // and each chunk's code of its sector as handed out.
     bool large_partition_page = false;
     bool read_covers_pcbs = false;   // a read-back covers the control blocks too
+    // Listed blocks below the UBA start get no replacement and are in neither map.
+    bool below_uba_unmapped = false;
+    bool head_only_map = false;      // structure 5 is a map of its header alone
 };
 
 class BBMgr_GbbmEngine : public BadBlockMgr {
@@ -69,7 +73,7 @@ public:
     // Structure types, also the spare functions' type argument.
     enum Structure : u8 {
         kUnlockedHeader = 0, kNoStructure = 1, kPartitionTable = 1, kLockedHeader = 2, kUnlockedMap = 3, kLockedMap = 4,
-        kSecondUnlockedHeader = 5, kEpia = 6
+        kSecondUnlockedHeader = 5, kHeadOnlyMap = 5, kEpia = 6
     };
     static constexpr u32 kStructuresMax = 7;
     static constexpr u32 kPcbsMax = 6;
@@ -109,6 +113,12 @@ protected:
     [[noreturn]] void Raise(u32 code, u16 line, const char* text) const;
     u32 Setting(const char* name, u16 line);
     u32 Pcbs() const { return m_layout.bottom_pcbs + m_layout.top_pcbs; }
+    // The bad-block maximum from the RBA size, the base's lists and the page buffers.
+    void ListsAndBuffersInit(u32 rbaBlocks);
+    // The page sizes whose control pages the layouts cannot assemble.
+    void PageGeometryCheck() const;
+    // Device block p on every DUT, or its replacement where it is listed.
+    void ReplacedTranslate(u32 p, u32 phys[4]) const;
     // Settings read before the areas, and after the area lines.
     virtual void LeadingSettingsRead() {}
     virtual void TrailingSettingsRead() {}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "os.h"
 
@@ -15,7 +16,7 @@ void Put32(u8* p, u32 v) {
 
 }  // namespace
 
-void XsrPartInfo::Probe(FlashProgAPI& api) {
+void XsrPartInfo::Probe(FlashProgAPI& api, bool everyRead) {
     u32* const fields[4] = {id, attribute, start, length};
     m_read = 0;
     bool complete = true;
@@ -42,7 +43,7 @@ void XsrPartInfo::Probe(FlashProgAPI& api) {
     for (u32 i = 0; i < m_read; ++i)
         if (start[i] != 0 && length[i] != 0) ++num;
     // No entry from a partition that was not read: a table of 31 at most.
-    num = std::min(num, std::max<u32>(m_read, 1));
+    num = everyRead ? m_read : std::min(num, std::max<u32>(m_read, 1));
     if (m_read == 0) id[0] = attribute[0] = start[0] = length[0] = 0;
     m_partition_num = static_cast<u8>(num);
     char text[40];
@@ -82,4 +83,11 @@ void XsrPartInfo::StageAsGiven() {
         Put32(e + 8, start[j]);
         Put32(e + 12, length[j]);
     }
+}
+
+void XsrPartInfo::XsrPartiWrite(u8* page, u32 version) const {
+    std::memcpy(page, "XSRPARTI", 8);
+    Put32(page + 8, version);
+    Put32(page + 12, m_partition_num);
+    std::memcpy(page + 16, staging, TableBytes());
 }

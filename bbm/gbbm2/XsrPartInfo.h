@@ -16,8 +16,9 @@ struct XsrPartInfo {
 
     // Reads partitions until the first absent setting; posts the count and the last one.
     // The table gets one entry for partition 1 and one per further partition with a Start
-    // and a Length, never more than were read (one of zeros when none was).
-    void Probe(FlashProgAPI& api);
+    // and a Length, never more than were read (one of zeros when none was); with
+    // everyRead, one entry per partition read.
+    void Probe(FlashProgAPI& api, bool everyRead = false);
     // Reads partitions 1 .. n, every setting required; the table gets n entries.
     void ReadRequired(BadBlockMgr& scheme, u32 n, u16 line, const char* file);
     // The staging table from the values: with "Partition Table Format start size" other than
@@ -26,4 +27,6 @@ struct XsrPartInfo {
     // The staging table from the values as given.
     void StageAsGiven();
     u32 TableBytes() const { return m_partition_num * kEntryBytes; }
+    // The XSRPARTI page: signature, version, entry count, the staged entries.
+    void XsrPartiWrite(u8* page, u32 version) const;
 };

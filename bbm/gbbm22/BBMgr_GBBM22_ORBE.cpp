@@ -40,6 +40,8 @@ void Put32(u8* p, u32 v) {
 
 }  // namespace
 
+const GbbmLayout::PageTables& BBMgr_GBBM22_ORBE::Pages(bool wide) { return wide ? kPages16 : kPages8; }
+
 GbbmLayout BBMgr_GBBM22_ORBE::Layout(const char* className, const bbm::SchemeFileNameText& file, bool wide,
                                      bool rebuildAtFirstPage) {
     GbbmLayout l{className, file, 6, GbbmLayout::kSparePattern};
@@ -53,7 +55,7 @@ GbbmLayout BBMgr_GBBM22_ORBE::Layout(const char* className, const bbm::SchemeFil
     l.map_sectors_programmed = 2;
     l.erase_device_blocks = true;
     l.rebuild_at_first_page = rebuildAtFirstPage;
-    l.pages = wide ? &kPages16 : &kPages8;
+    l.pages = &Pages(wide);
     l.pcb_debug_line = true;
     l.block511_debug_line = true;
     return l;

@@ -12,6 +12,8 @@ public:
     // The v2.2 layout; wide: a 16-bit bus. rebuildAtFirstPage: the control pages are built
     // again when logical block 0 page 0 is asked for.
     static GbbmLayout Layout(const char* className, const bbm::SchemeFileNameText& file, bool wide, bool rebuildAtFirstPage);
+    // The v2.2 page tables (constant-initialised, so usable by other layouts' initialisers).
+    static const GbbmLayout::PageTables& Pages(bool wide);
 
     bool PCBBufferGenerate() override;
 

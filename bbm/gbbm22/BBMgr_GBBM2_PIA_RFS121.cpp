@@ -2,8 +2,6 @@
 // structures (PCB 2 the unlocked header and map, PCB 4 the locked header, the XSRPARTI page
 // and the locked map; the others FFh), single-sector maps, and on large pages each chunk's
 // code with its parity byte. A read-back covers the control blocks too.
-#include <cstring>
-
 #include "bbm/gbbm2/BBMgr_GbbmEngine.h"
 #include "bbm/gbbm2/XsrPartInfo.h"
 
@@ -45,10 +43,6 @@ GbbmLayout Layout() {
 }
 const GbbmLayout kLayout = Layout();
 
-void Put32(u8* p, u32 v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<u8>(v >> (8 * i));
-}
-
 }  // namespace
 
 class BBMgr_GBBM2_PIA_RFS121 : public BBMgr_GbbmEngine {
@@ -68,13 +62,7 @@ protected:
         m_parts.Probe(*m_flashapi_p);
     }
 
-    void ExtraStructuresWrite(int s) override {
-        u8* x = m_struct[s][kPartitionTable];
-        std::memcpy(x, "XSRPARTI", 8);
-        Put32(x + 8, 0x00011000);
-        Put32(x + 12, m_parts.m_partition_num);
-        std::memcpy(x + 16, m_parts.staging, m_parts.TableBytes());
-    }
+    void ExtraStructuresWrite(int s) override { m_parts.XsrPartiWrite(m_struct[s][kPartitionTable], 0x00011000); }
 
 private:
     XsrPartInfo m_parts;

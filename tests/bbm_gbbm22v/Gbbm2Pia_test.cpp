@@ -17,10 +17,8 @@ namespace {
 
 using bbmtest::SchemeGeometry;
 using bbmtest::SchemeJob;
-using codetest::Bytes;
 using codetest::Hex;
 using gbbmtest::Filled;
-using gbbmtest::Le16;
 using gbbmtest::Part;
 
 const u32 kPia = 0x4d;
@@ -49,18 +47,7 @@ std::string Chunk(const std::vector<u8>& sector) {
 
 // Halves A and B, each a sector twice with the chunk given twice; an empty half is FFh.
 std::vector<u8> LargePage(u32 bytes, const std::vector<u8>& a, const std::vector<u8>& b, const std::string& bChunk) {
-    std::vector<u8> p(bytes, 0xFF);
-    const std::vector<u8>* half[2] = {&a, &b};
-    const std::string chunk[2] = {a.empty() ? "" : Chunk(a), bChunk};
-    for (u32 h = 0; h < 2; ++h) {
-        if (half[h]->empty()) continue;
-        const std::vector<u8> c = Bytes(chunk[h]);
-        for (u32 j = 0; j < 2; ++j) {
-            std::copy(half[h]->begin(), half[h]->end(), p.begin() + 1024 * h + 512 * j);
-            std::copy(c.begin(), c.end(), p.begin() + 2048 + 32 * h + 16 * j);
-        }
-    }
-    return p;
+    return gbbm22test::TwoHalfPage(bytes, a, a.empty() ? "" : Chunk(a), b, bChunk);
 }
 
 TEST(Gbbm2PiaRegistry, ListsTheScheme) {
@@ -159,38 +146,20 @@ void ExpectControlPages(const SchemeGeometry& g) {
     EXPECT_EQ(job.Program(), 0);
     EXPECT_TRUE(job.Verify().empty());
     EXPECT_EQ(job.host.CallsOf("MisCompare").size(), 0u);
-    const std::vector<u8> ff(P, 0xFF);
     for (const SocketCase& c : kSockets) {
         SCOPED_TRACE("DUT " + std::to_string(c.dut));
-        for (u32 i = 0; i < 6; ++i) EXPECT_EQ(job.Translate(208 + i)[c.dut], c.pcb[i]) << "PCB " << i;
-        const std::vector<std::vector<u8>> st = {
-            Filled(512, {{0, "55 4C 4F 43 4B 50 43 48 01 00 " + Le16(c.pcb[3]) + " 00 00 00 00 00 00 00 00"}}),
-            Filled(512, {{0, "58 53 52 50 41 52 54 49 00 10 01 00 01 00 00 00 01 00 00 00 02 00 00 00 00 00 00 00 64 00 00 00"}}),
-            Filled(512, {{0, "4C 4F 43 4B 50 43 48 44 01 00 " + Le16(c.pcb[4]) + " 00 00 00 00 00 00 00 00"}}),
-            Filled(512, {{0, c.unlocked_map}}),
-            Filled(512, {{0, c.locked_map}}),
-        };
-        std::vector<std::vector<u8>> want[6];
-        for (auto& pages : want) pages.assign(g.pages_per_blk, ff);
-        auto small = [&](u32 type) { return gbbmtest::SmallPage(g, st[type], type); };
-        if (g.main_words == 512 && g.bus_bits == 16) {
-            want[2] = {small(0), ff, small(3), small(3), ff, ff, ff, ff};
-            want[4] = {small(2), small(1), small(4), small(4), ff, ff, ff, ff};
-        } else if (g.main_words == 512) {
-            want[2] = {small(0), small(0), ff, ff, small(3), small(3), small(3), small(3)};
-            want[4] = {small(2), small(2), small(1), small(1), small(4), small(4), small(4), small(4)};
-        } else {
+        const std::vector<std::vector<u8>> st = gbbm22test::FiveStructures(
+            c.pcb, "58 53 52 50 41 52 54 49 00 10 01 00 01 00 00 00 01 00 00 00 02 00 00 00 00 00 00 00 64 00 00 00", c.pcb[4],
+            c.unlocked_map, c.locked_map);
+        gbbm22test::ControlBlockPages want = gbbm22test::FiveStructurePages(g, st);
+        if (g.main_words != 512) {
             const std::vector<u8> head = Filled(512, {{0, "FE FC 01 00"}});
             want[2][0] = LargePage(P, st[0], {}, "");
             want[2][1] = LargePage(P, st[3], head, Chunk(st[3]));
             want[4][0] = LargePage(P, st[2], st[1], Chunk(st[1]));
             want[4][1] = LargePage(P, st[4], head, Chunk(st[4]));
         }
-        for (u32 pcb = 0; pcb < 6; ++pcb)
-            for (u32 p = 0; p < g.pages_per_blk; ++p) {
-                SCOPED_TRACE("PCB " + std::to_string(pcb) + " page " + std::to_string(p));
-                EXPECT_TRUE(job.Device(c.dut).Page(c.pcb[pcb], p) == want[pcb][p]);
-            }
+        gbbm22test::ExpectControlBlocks(job, c.dut, c.pcb, want);
     }
     EXPECT_EQ(job.Translate(5), (std::vector<u32>{5, 5, 5, 253}));
     EXPECT_EQ(job.Translate(150), (std::vector<u32>{150, 150, 150, 212}));
