@@ -38,7 +38,8 @@ SchemeGeometry Geometry(u32 imgBlocks) {
 // A job under 0xe8 with the two settings it needs.
 struct Job {
     SchemeJob job;
-    explicit Job(const ImFile& f = Standard()) : job(Geometry(f.blocks)) {
+    explicit Job(const ImFile& f = Standard()) : Job(f, Geometry(f.blocks)) {}
+    Job(const ImFile& f, const SchemeGeometry& g) : job(g) {
         job.host.SetValue("bad block detection", 2);
         job.host.SetValue("Check BB Marker In DataFile", 0);
         job.SetImage(f.Build());
@@ -230,6 +231,48 @@ TEST(MtkYblV310, PagesThatAreOnlyConverted) {
     const std::vector<u8> img = ImagePage(j.job, 15, 0);
     EXPECT_EQ(h.pages[3][527], img[2048 + 15]);
     EXPECT_EQ(h.pages[3][526] & 0xF0, img[2048 + 14] & 0xF0);
+}
+
+// On a 16-bit bus the tables are read after the pair exchange, values are words high byte
+// first, and the code of a rebuilt sector is that of its bytes exchanged in pairs.
+TEST(MtkYblV310, SixteenBitBus) {
+    ImFile f = Standard();
+    f.wide = true;
+    f.io_width = 16;
+    SchemeGeometry g = Geometry(f.blocks);
+    g.bus_bits = 16;
+    g.main_words = 1024;
+    g.spare_words = 112;
+    Job j(f, g);
+    j.Build();
+    j.job.PowerUp(Bad(kBad));
+    ASSERT_EQ(j.job.Program(), 0);
+    EXPECT_TRUE(j.job.Verify().empty());
+    const bbmtest::DeviceImage& dut1 = j.job.Device(1);
+    EXPECT_EQ(j.job.Translate(0)[1], 2046u);
+    EXPECT_EQ(Mismatch(dut1.Page(2046, 0), RemarkPage("45 52 41 4D 4B 52 44 45 42 20 4F 4C 4B 43", "12 34")), "");
+    auto swapped = [](std::vector<u8> p) {
+        for (size_t i = 0; i + 1 < p.size(); i += 2) std::swap(p[i], p[i + 1]);
+        return p;
+    };
+    struct Case {
+        u32 blk, page, phys;  // DUT 1
+        std::vector<std::pair<u32, const char*>> writes;
+    };
+    const Case cases[] = {
+        {1, 1, 0, {{12, "00 10 00 00"}, {16, "00 20 00 00"}, {28, "00 10 00 00"}, {32, "00 20 00 00"}}},
+        {3, 0, 68, {{64, "00 04 00 00"}}},
+        {10, 0, 107, {{0, "00 01"}}},
+        {11, 0, 106, {{984, "00 02"}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<u8> img = ImagePage(j.job, c.blk, c.page);
+        for (const auto& [at, hex] : c.writes) {
+            const std::vector<u8> b = Bytes(hex);
+            std::copy(b.begin(), b.end(), img.begin() + at);
+        }
+        EXPECT_EQ(Mismatch(dut1.Page(c.phys, c.page), swapped(Coded(swapped(Device(img))))), "") << c.blk << "/" << c.page;
+    }
 }
 
 // A device programmed before: the remark BI on its top good block.

@@ -32,6 +32,7 @@ struct ImFile {
     u32 pages = 8, main = 2048, spare = 224;
     u32 blocks = 17;  // image blocks
     u32 page_size = 2048, block_size = 16, io_width = 8, feature = 0, fdm = 0x500, ecc = 3, imex = 1;
+    bool wide = false;  // a 16-bit bus: the tables' bytes stand exchanged in pairs
     std::vector<V310Record> boot, images;
     std::vector<u32> phy;
     u32 normal_cbr = 1;
@@ -44,11 +45,15 @@ struct ImFile {
     u64 PageAt(u32 blk, u32 page) const { return (static_cast<u64>(blk) * pages + page) * PageBytes(); }
 
     // Main-only bytes from raw offset at: each piece ends with its page's main area.
-    void PutMain(std::vector<u8>& img, u64 at, const std::vector<u8>& bytes) const {
+    void PutMain(std::vector<u8>& img, u64 at, std::vector<u8> bytes) const {
+        Pairs(bytes);
         for (u8 b : bytes) {
             while (at % PageBytes() >= main) ++at;
             img[at++] = b;
         }
+    }
+    void Pairs(std::vector<u8>& b) const {
+        for (size_t i = 0; wide && i + 1 < b.size(); i += 2) std::swap(b[i], b[i + 1]);
     }
     static std::vector<u8> Words(const std::vector<u32>& v) {
         std::vector<u8> b(4 * v.size());
@@ -95,7 +100,8 @@ struct ImFile {
         for (const Disk& d : disks) {
             std::vector<u32> w = {d.h0, d.h1, d.h2, d.h3, 0, d.h5, 0, d.h7, 0, 0, 0, 0};
             w.insert(w.end(), d.table.begin(), d.table.end());
-            const std::vector<u8> bytes = Words(w);
+            std::vector<u8> bytes = Words(w);
+            Pairs(bytes);
             std::memcpy(img.data() + PageAt(d.at, 0), bytes.data(), bytes.size());
         }
         return img;
