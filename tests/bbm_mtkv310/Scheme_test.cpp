@@ -15,6 +15,7 @@
 #include "support/bbm/SchemeJob.h"
 #include "tests/bbm_codes/CodeTestUtil.h"
 #include "tests/bbm_mtkv310/V310Image.h"
+#include "tests/bbm_reserved/NRTestUtil.h"
 
 namespace v310test {
 namespace {
@@ -79,26 +80,11 @@ std::string Mismatch(const std::vector<u8>& got, const std::vector<u8>& want) {
     return got.size() == want.size() ? "" : "size " + std::to_string(got.size());
 }
 
-// What PageDataGet hands out for one logical page.
-struct Handout {
-    BadBlockMgr::DATA_MODE_E mode;
-    std::vector<std::vector<u8>> pages;  // per DUT
-};
-Handout Hand(SchemeJob& job, u32 blk, u32 page) {
-    std::vector<u8> image = job.Image();
-    ImagePageInfo w{};
-    w.beg_data_p = image.data();
-    w.end_data_p = image.data() + image.size() - 1;
-    w.num_blks = job.Geometry().img_blocks;
-    w.image_pos = ~0ull;
-    Handout h{BadBlockMgr::DATA_MODE_GANG, {}};
-    u8* data[4] = {nullptr, nullptr, nullptr, nullptr};
-    job.Scheme().PageDataGet(blk, page, h.mode, data, w);
-    for (int s = 0; s < 4; ++s) {
-        const u8* p = data[h.mode == BadBlockMgr::DATA_MODE_GANG ? 0 : s];
-        h.pages.push_back(p == nullptr ? std::vector<u8>() : std::vector<u8>(p, p + kPage));
-    }
-    return h;
+// What PageDataGet hands each DUT for one logical page.
+std::vector<std::vector<u8>> Hand(SchemeJob& job, u32 blk, u32 page) {
+    std::vector<std::vector<u8>> pages;
+    for (int s = 0; s < 4; ++s) pages.push_back(nrtest::SchemePage(job, s, blk, page));
+    return pages;
 }
 
 const std::vector<u32> kSelected = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 15, 16};
@@ -218,19 +204,53 @@ TEST(MtkYblV310, PagesThatAreOnlyConverted) {
     j.job.PowerUp(Bad(kBad));
     // CBR page 1, the mapping table's page 1 (past its two entries), a disk page on DUT 1 only.
     for (auto [blk, page] : {std::pair<u32, u32>{3, 1}, {5, 1}}) {
-        const Handout h = Hand(j.job, blk, page);
-        EXPECT_EQ(h.mode, BadBlockMgr::DATA_MODE_GANG) << blk << "/" << page;
-        EXPECT_EQ(h.pages[0], Device(ImagePage(j.job, blk, page))) << blk << "/" << page;
+        const std::vector<std::vector<u8>> h = Hand(j.job, blk, page);
+        for (int s = 0; s < 4; ++s) EXPECT_EQ(h[s], Device(ImagePage(j.job, blk, page))) << blk << "/" << page;
     }
-    const Handout h = Hand(j.job, 15, 0);
-    EXPECT_EQ(h.mode, BadBlockMgr::DATA_MODE_SET);
-    for (int s = 0; s < 3; ++s) EXPECT_EQ(h.pages[s], Device(ImagePage(j.job, 15, 0))) << s;
-    EXPECT_NE(h.pages[3], h.pages[0]);
-    EXPECT_EQ(Hex(h.pages[3].data(), 2), "01 00");
+    // One page per socket (mode 1): DUT 3's rebuilt, the others' the image's.
+    const std::vector<std::vector<u8>> h = Hand(j.job, 15, 0);
+    for (int s = 0; s < 3; ++s) EXPECT_EQ(h[s], Device(ImagePage(j.job, 15, 0))) << s;
+    EXPECT_NE(h[3], h[0]);
+    EXPECT_EQ(Hex(h[3].data(), 2), "01 00");
     // A rebuilt sector keeps the image's spare bytes 14 and 15 around the parity.
     const std::vector<u8> img = ImagePage(j.job, 15, 0);
-    EXPECT_EQ(h.pages[3][527], img[2048 + 15]);
-    EXPECT_EQ(h.pages[3][526] & 0xF0, img[2048 + 14] & 0xF0);
+    EXPECT_EQ(h[3][527], img[2048 + 15]);
+    EXPECT_EQ(h[3][526] & 0xF0, img[2048 + 14] & 0xF0);
+}
+
+// The mapping-table image's first block: with 0x40 it goes behind the image's other blocks;
+// with 0x20 the table starts at page 1. Its entries: the positions of logical blocks 6 and 7.
+TEST(MtkYblV310, MappingTableAttributes) {
+    struct Case {
+        u32 attributes;
+        u32 phys5, phys6;  // DUT 0
+        u32 page;
+        const char* entries;  // null: the image's page
+    };
+    const Case cases[] = {
+        {0x40, 72, 71, 0, "07 00 00 00 0A 00 00 00"},
+        {0x21, 71, 72, 0, nullptr},
+        {0x21, 71, 72, 1, "08 00 00 00 0A 00 00 00"},
+        {0x21, 71, 72, 2, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.attributes) + " page " + std::to_string(c.page));
+        ImFile f = Standard();
+        f.images[1].attributes = c.attributes;
+        Job j(f);
+        j.Build();
+        j.job.PowerUp(Bad({}));
+        EXPECT_EQ(j.job.Translate(5)[0], c.phys5);
+        EXPECT_EQ(j.job.Translate(6)[0], c.phys6);
+        std::vector<u8> want = Device(ImagePage(j.job, 5, c.page));
+        if (c.entries != nullptr) {
+            std::vector<u8> img = ImagePage(j.job, 5, c.page);
+            const std::vector<u8> b = Bytes(c.entries);
+            std::copy(b.begin(), b.end(), img.begin());
+            want = Coded(Device(img));
+        }
+        EXPECT_EQ(Mismatch(Hand(j.job, 5, c.page)[0], want), "");
+    }
 }
 
 // On a 16-bit bus the tables are read after the pair exchange, values are words high byte
@@ -585,12 +605,16 @@ TEST(MtkYblV310, RemarkPatternSettings) {
         j.job.host.SetString("MTK: Rmark pattern", "V310 OK");
         j.job.host.SetValue("MTK: Rmark pattern BI", 0x5678);
         j.Build();
+        // No other setting: the IM file carries the layout.
+        EXPECT_EQ(parttest::SettingReads(j.job.host), (std::vector<std::string>{"Required good block area: Start block",
+                                                                                "Required good block area: Number of blocks",
+                                                                                "Spare area", "MTK: Rmark pattern BI"}));
         j.job.PowerUp(Bad({}));
-        EXPECT_EQ(Hand(j.job, 0, 0).pages[0], RemarkPage("56 33 31 30 20 4F 4B", "78 56"));
+        EXPECT_EQ(Hand(j.job, 0, 0)[0], RemarkPage("56 33 31 30 20 4F 4B", "78 56"));
         // The text is read once per scheme object: a later scan keeps it.
         j.job.host.SetString("MTK: Rmark pattern", "OTHER");
         j.job.PowerUp(Bad({}));
-        EXPECT_EQ(Hand(j.job, 0, 0).pages[0], RemarkPage("56 33 31 30 20 4F 4B", "78 56"));
+        EXPECT_EQ(Hand(j.job, 0, 0)[0], RemarkPage("56 33 31 30 20 4F 4B", "78 56"));
         EXPECT_EQ(j.job.host.CallsOf("SFDataGet").size(), 1u);
     }
     {
@@ -598,14 +622,14 @@ TEST(MtkYblV310, RemarkPatternSettings) {
         Job j;
         j.Build();
         j.job.PowerUp(Bad({}));
-        EXPECT_EQ(Hand(j.job, 0, 0).pages[0], RemarkPage(kRemarkText, "78 56"));
+        EXPECT_EQ(Hand(j.job, 0, 0)[0], RemarkPage(kRemarkText, "78 56"));
     }
     {
         Job j;
         j.job.host.SetValue("MTK: Rmark pattern BI", 0x1234);
         j.Build();
         j.job.PowerUp(Bad({}));
-        EXPECT_EQ(Hand(j.job, 0, 0).pages[0], RemarkPage(kRemarkText, "34 12"));
+        EXPECT_EQ(Hand(j.job, 0, 0)[0], RemarkPage(kRemarkText, "34 12"));
     }
     for (u32 n : {512u, 513u}) {
         Job j;
@@ -613,7 +637,7 @@ TEST(MtkYblV310, RemarkPatternSettings) {
         if (n == 512) {
             j.Build();
             j.job.PowerUp(Bad({}));
-            const std::vector<u8> p = Hand(j.job, 0, 0).pages[0];
+            const std::vector<u8> p = Hand(j.job, 0, 0)[0];
             EXPECT_EQ(std::vector<u8>(p.begin(), p.begin() + 512), std::vector<u8>(512, 'R'));
             EXPECT_EQ(Hex(p.data() + 512, 2), "34 12");
             continue;
