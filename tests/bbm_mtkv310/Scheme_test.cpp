@@ -571,6 +571,19 @@ TEST(MtkYblV310, InitializeRefusesImFiles) {
     }
 }
 
+// A CBR image of no blocks passes Initialize (no limit) and stops the scan.
+TEST(MtkYblV310, CbrImageOfNoBlocks) {
+    for (auto change : {+[](ImFile& f) { f.images[0].count = 0; }, +[](ImFile& f) { f.normal_cbr = 0; }}) {
+        ImFile f = Standard();
+        change(f);
+        Job j(f);
+        j.Build();
+        const sim::HostError e = ExpectHostError([&] { j.job.PowerUp(Bad({})); });
+        EXPECT_EQ(e.code, 553u);
+        EXPECT_EQ(e.text, "Invalid mImage[0] blocks");
+    }
+}
+
 // More boot records or code images than the BRLYT and list pages hold.
 TEST(MtkYblV310, InitializeRefusesMoreRecordsThanThePagesHold) {
     for (u32 n : {102u, 103u}) {
