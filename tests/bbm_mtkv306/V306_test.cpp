@@ -1,5 +1,8 @@
 // "MTK YBL/RV4/DN7 Style V306": the B-Image with a U-Image before it, ex-headers patched in
 // each block's own page, rotated partitions under FMD 0x500, no trace lines.
+#include <algorithm>
+#include <map>
+
 #include "tests/bbm_mtkybl/Fmd5Image.h"
 
 namespace ybltest {
@@ -11,6 +14,22 @@ BadBlockMgr& BuildV306(Job& j, const Settings& s, std::vector<u8> image) {
     s.Apply(j.job.host);
     j.job.SetImage(std::move(image));
     return j.job.Build(kV306);
+}
+
+// The boot page of logical 1: in each of its eight records the 12 bytes at 50 and the LE32 at
+// 24 XORed with the ex-header at exAddr of block exBlock, its LE32 at 32 and 108 = rec.
+std::vector<u8> BootPage(const std::vector<u8>& image, u32 exBlock, u32 exAddr, u32 rec, const std::string& blocks) {
+    std::vector<u8> ex(image.begin() + PageAt(exBlock, 0) + exAddr, image.begin() + PageAt(exBlock, 0) + exAddr + 128);
+    Put32(ex, 32, rec);
+    Put32(ex, 108, rec);
+    u32 v = 0;
+    for (u32 w = 0; w < 32; ++w) v ^= ex[4 * w] | ex[4 * w + 1] << 8 | ex[4 * w + 2] << 16 | static_cast<u32>(ex[4 * w + 3]) << 24;
+    std::vector<u8> want = PageOf(image, 1, 0);
+    for (u32 g = 0; g < 8; ++g) {
+        Put(want, 64 * g + 50, blocks);
+        for (int i = 0; i < 4; ++i) want[64 * g + 24 + i] ^= static_cast<u8>(v >> (8 * i));
+    }
+    return CodePage(want);
 }
 
 // Format 1, K = 8: partition 6 the U-Image, 7 the B-Image; the ex-header at 1920 of blocks 2
@@ -62,17 +81,7 @@ TEST(MtkYblV306, UImageBeforeTheBImagePagesOfFourSockets) {
             EXPECT_EQ(device(blk, 1), PageOf(image, blk, 1)) << blk;
         }
         // Boot page: the XOR of block 2's patched ex-header.
-        std::vector<u8> ex(image.begin() + PageAt(2, 0) + 1920, image.begin() + PageAt(2, 0) + 2048);
-        Put32(ex, 32, 1);
-        Put32(ex, 108, 1);
-        u32 v = 0;
-        for (u32 w = 0; w < 32; ++w) v ^= ex[4 * w] | ex[4 * w + 1] << 8 | ex[4 * w + 2] << 16 | static_cast<u32>(ex[4 * w + 3]) << 24;
-        want = PageOf(image, 1, 0);
-        for (u32 g = 0; g < 8; ++g) {
-            Put(want, 64 * g + 50, "00 00 00 00 00 00 00 00 00 00 00 00");
-            for (int i = 0; i < 4; ++i) want[64 * g + 24 + i] ^= static_cast<u8>(v >> (8 * i));
-        }
-        EXPECT_EQ(Mismatch(device(1, 0), CodePage(want)), "") << "boot page";
+        EXPECT_EQ(Mismatch(device(1, 0), BootPage(image, 2, 1920, 1, "00 00 00 00 00 00 00 00 00 00 00 00")), "") << "boot page";
     }
     // No trace line (the registry's listing names the file "..\\BBMgr_MTK_YBL").
     for (const char* line : {"BBMgr_MTK_YBL: ", "m_Feature", "unused "})
@@ -181,6 +190,106 @@ TEST(MtkYblV306, RecordsStartEmptyAtEveryScan) {
     EXPECT_EQ(Mismatch(Handed(j.job, 8, 0)[1], FsPage(want, 0, 0x500)), "");
     j.job.PowerUp(std::vector<u8>(kDev, 0));
     EXPECT_EQ(Mismatch(Handed(j.job, 8, 0)[1], FsPage(PageOf(j.job.Image(), 8, 0), 0, 0x500)), "");
+}
+
+// FMD 0x500, format 1 with the file system of two regions; partition 3 (blocks 5, 6) rotated,
+// and in the second job also the B-Image.
+// DUT 1: 2 (a table entry), 101 (a group-1 data block); DUT 2: 20, 27 (table entries), 200 (data),
+// 205 (map candidate); DUT 3: 1 (boot), 28 (table entry), 100 and its replacement 102, 107.
+TEST(MtkYblV306, Fmd5FileSystemPagesOfFourSockets) {
+    for (const bool bimage : {false, true}) {
+        SCOPED_TRACE(bimage ? "B-Image" : "rotated");
+        Settings settings = Format1();
+        settings.parts[3].attribute = bimage ? 0xC0 : 0x40;
+        Job j(14);
+        sim::DebugConsole::Get().Clear();
+        BuildV306(j, settings, Format1Image());
+        j.job.PowerUp(Bad(kDev, {{2, 0x2}, {101, 0x2}, {20, 0x4}, {27, 0x4}, {200, 0x4}, {205, 0x4},
+                                 {1, 0x8}, {28, 0x8}, {100, 0x8}, {102, 0x8}, {107, 0x8}}));
+        EXPECT_TRUE(Lines(j.job).empty());
+        const std::vector<std::pair<u32, std::vector<u32>>> rows = {
+            {0, {2047, 2047, 2047, 2047}},
+            {1, {0, 0, 0, 0}},
+            {2, {1, 1, 1, 2}},
+            {3, {2, 20, 2, 20}},
+            {4, {20, 21, 21, 21}},
+            {5, {27, 28, 29, 29}},  // rotated: table entries 10, 11, 12, 12
+            {6, {26, 27, 28, 27}},  // and 9, 10, 11, 10
+            {7, {2047, 2047, 2047, 2047}},
+            {8, {107, 107, 107, 106}},
+            {9, {100, 100, 100, 104}},
+            {10, {101, 103, 101, 101}},
+            {11, {2047, 2047, 2047, 2047}},
+            {12, {205, 205, 204, 205}},
+            {13, {200, 200, 201, 200}},
+        };
+        for (const auto& [logical, phys] : rows) EXPECT_EQ(j.T(logical), phys) << "logical " << logical;
+        const std::vector<u32> programmed = {1, 2, 3, 4, 5, 6, 8, 9, 10, 12, 13};
+        for (u32 b = 0; b < 14; ++b)
+            EXPECT_EQ(j.job.host.Selected(1, b), std::find(programmed.begin(), programmed.end(), b) != programmed.end()) << b;
+        ASSERT_EQ(j.job.Program(), 0);
+        EXPECT_TRUE(j.job.Verify().empty());
+
+        struct Socket {
+            u32 ex_index;            // table index of logical 3
+            const char* boot;        // the 12 bytes at 50 of each boot record: logical 2's physical block
+            const char* space;       // partition 3's entry: indices of logical 5, 6, 6
+            u32 table_index;         // index of logical 5
+            std::vector<std::pair<u32, const char*>> region0, region1;  // mapping table bytes
+        };
+        const Socket sockets[4] = {
+            {2, "01 00 00 00 00 00 00 00 00 00 00 00", "0A 00 00 00 09 00 00 00 09 00 00 00", 10, {}, {}},
+            {3, "01 00 00 00 00 00 00 00 00 00 00 00", "0B 00 00 00 0A 00 00 00 0A 00 00 00", 11, {{2, "01 00"}, {498, "02 00"}}, {}},
+            {2, "01 00 00 00 00 00 00 00 00 00 00 00", "0C 00 00 00 0B 00 00 00 0B 00 00 00", 12, {}, {{0, "01 00"}, {48, "02 00"}}},
+            {3, "02 00 00 00 00 00 00 00 00 00 00 00", "0C 00 00 00 0A 00 00 00 0A 00 00 00", 12, {{0, "02 00"}, {496, "03 00"}}, {}},
+        };
+        const std::vector<u8>& image = j.job.Image();
+        for (int s = 0; s < 4; ++s) {
+            SCOPED_TRACE(s);
+            const Socket& k = sockets[s];
+            std::map<std::pair<u32, u32>, std::vector<u8>> want;
+            // Ex-header block 3: page 0 patched at 1024 + 32 and 1024 + 108, page 1 the image's.
+            std::vector<u8> page = PageOf(image, 3, 0);
+            Put32(page, 1024 + 32, k.ex_index);
+            Put32(page, 1024 + 108, k.ex_index);
+            want[{3, 0}] = CodePage(page);
+            // Boot page: logical 2's physical block, the XOR of the patched ex-header.
+            want[{1, 0}] = BootPage(image, 3, 1024, k.ex_index, k.boot);
+            page = PageOf(image, 4, 0);
+            std::memcpy(page.data(), "MTK_FOTA_SUPER_BLOCK_HEADER_V01", 31);
+            want[{4, 0}] = page;
+            // The B-Image leaves partition 3's entry and record: its indices go to bytes 8 to 15
+            // of the 16-byte entry, and both counts drop by one.
+            const std::string bEntry = bimage ? std::string(k.space, 23) : "FF FF FF FF FF FF FF FF";
+            want[{4, 1}] = CodePage(SpacePage(PageOf(image, 4, 1), bimage ? 0 : 1,
+                                              bimage ? "00 00 00 00 00 00 00 00 00 00 00 00" : k.space,
+                                              "FF FF FF FF FF FF FF FF " + bEntry));
+            page = PageOf(image, 4, 2);
+            for (u32 r = 0; r < 10; ++r) Put32(page, 16 * r + 8, r == 1 && !bimage ? k.table_index : 0);
+            Put32(page, 160, bimage ? 1 : 2);
+            want[{4, 2}] = CodePage(page);
+            // Map blocks: page 0 holds the 512- and 64-byte tables.
+            for (const auto& [blk, patches] : {std::pair{8u, k.region0}, std::pair{12u, k.region1}}) {
+                page = PageOf(image, blk, 0);
+                for (const auto& [at, bytes] : patches) Put(page, at, bytes);
+                want[{blk, 0}] = FsPage(page, 0, 0x500);
+            }
+            std::vector<u32> written;
+            for (u32 blk : programmed) {
+                const u32 phys = j.T(blk)[static_cast<size_t>(s)];
+                written.push_back(phys);
+                for (u32 p = 0; p < kPages; ++p) {
+                    const auto w = want.find({blk, p});
+                    EXPECT_EQ(Mismatch(j.job.Device(s).Page(phys, p), w == want.end() ? PageOf(image, blk, p) : w->second), "")
+                        << "logical " << blk << " page " << p;
+                }
+            }
+            std::sort(written.begin(), written.end());
+            EXPECT_EQ(j.job.Device(s).WrittenBlocks(), written);
+        }
+        for (const char* line : {"BBMgr_MTK_YBL: ", "skt = ", "remap_idx", "m_dwBlockMap", "region_num"})
+            EXPECT_EQ(skiptest::Console().find(line), std::string::npos) << line;
+    }
 }
 
 // Format 2 with a B-Image last: its 8 bytes follow the (absent) U-Image's in the 16-byte entry,
