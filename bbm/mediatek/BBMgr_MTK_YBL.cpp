@@ -18,6 +18,7 @@ const char kErrTooManyPartitions[] = "Image Error: Number of Partitions above 16
 const char kErrPartitionAddress[] = "Partition Address exceeds device size.";
 const char kErrUImage[] = "U-Image is not the last code image";
 const char kErrBImage[] = "B-Image is not the last code image";
+const char kErrUImageLow[] = "Image Error: a U-Image must stand on partition 3 or above.";
 const char kErrNoFormat[] = "Image Error: Feature set selects no format.";
 const char kErrFewPartitions[] = "Image Error: too few code partitions for the format.";
 const char kErrFmd5FileSystem[] = "Image Error: FMD 5 has no file system in this format.";
@@ -290,6 +291,9 @@ void BBMgr_MTK_YBL::Initialize() {
             if (m_parts[p].attribute & mtk::kAttrBImage) Refuse(__LINE__, kErrBImage);
             if (!(m_parts[p].attribute & mtk::kAttrUImage)) continue;
             if (!bimage) Refuse(__LINE__, kErrUImage);
+            // Below 3 it is no listed partition: the space and partition-table counts would
+            // drop a listed partition or go below zero.
+            if (p < 3) Refuse(__LINE__, kErrUImageLow);
             m_uimage = static_cast<int>(p);
         }
     } else if (format == 1) {

@@ -101,6 +101,12 @@ TEST(MtkYblV306, UImageAndBImageChecks) {
          "U-Image is not the last code image"},
         {"B-Image before the last", {{1, 1, 0, 0}, {2, 1, 0x80, 0}, {3, 1, 0, 0}, {4, 1, 0x80, 0}},
          "B-Image is not the last code image"},
+        // Partitions 0 to 2 are not listed: the counts would go below zero or drop one.
+        {"U-Image on 2 before a B-Image", {{1, 1, 0, 0}, {2, 1, 0, 0}, {3, 1, 0x10, 0}, {4, 1, 0x80, 0}},
+         "Image Error: a U-Image must stand on partition 3 or above."},
+        {"U-Image on 1 before a B-Image",
+         {{1, 1, 0, 0}, {2, 1, 0x10, 0}, {3, 1, 0, 0}, {4, 1, 0, 0}, {5, 1, 0, 0}, {6, 1, 0x80, 0}},
+         "Image Error: a U-Image must stand on partition 3 or above."},
     };
     for (const ImageCheck& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,6 +125,18 @@ TEST(MtkYblV306, UImageAndBImageChecks) {
         EXPECT_EQ(e.text, c.error);
         EXPECT_EQ(e.file, "BBMgr_MTK_YBL_V306");
     }
+}
+
+// The lowest U-Image place: on 3 before a B-Image on 4, the space page counts 4 - 3 - 1 = 0
+// and the partition table page 4 - 2 - 1 = 1.
+TEST(MtkYblV306, UImageOnPartition3BeforeABImage) {
+    Settings s = UAndB();
+    s.parts = {{1, 1, 0, 0}, {2, 1, 0, 0}, {3, 1, 0, 0}, {4, 1, 0x10, 0}, {5, 1, 0x80, 0}};
+    Job j(9);
+    BuildV306(j, s, SchemeJob::PatternImage(Geometry(9), 9));
+    j.job.PowerUp(std::vector<u8>(kDev, 0));
+    EXPECT_EQ(Hex(Handed(j.job, 3, 1)[0].data() + 4, 4), "00 00 00 00");
+    EXPECT_EQ(Hex(Handed(j.job, 3, 2)[0].data() + 160, 4), "01 00 00 00");
 }
 
 // FMD 0x500, format 2: partition 1's "Max Blks" 9 starts partition 2 (rotated, Size 3) at
