@@ -115,6 +115,26 @@ TEST(PowerUp, AMarkReadTimeOutReportsTheMarkAddressAndAStopFailsThePowerUp) {
     }
 }
 
+TEST(PowerUp, ASchemeRuleFailureFailsItsSocketAndAStopRaisesTheBadBlockError) {
+    for (bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stop" : "go on");
+        NandSimJob job;
+        job.FactoryMark(2, 0, 0);  // block 0 may not be bad under "Skip Bad Blocks"
+        if (stop) job.env.host.StopAtMisCompare(1);
+        NANDSIM_OK(job.Create());
+        auto err = job.Run([&] { job.alg->PowerUp(); });
+        EXPECT_EQ(job.MisCompares(), (Records{{READ, 0x4, 0, 1}}));
+        EXPECT_EQ(job.LogLines("Block 0"), (std::vector<std::string>{"Block 0 is bad on Skt2"}));
+        if (stop) {
+            ASSERT_TRUE(err);
+            EXPECT_EQ(err->code, 553u);
+            EXPECT_EQ(err->text, "unexpected number or position of bad blocks see eventlog");
+        } else {
+            EXPECT_FALSE(err) << err->code << " " << err->text;
+        }
+    }
+}
+
 TEST(Identity, MismatchesReportTheirByteAddress) {
     struct Case {
         const char* what;

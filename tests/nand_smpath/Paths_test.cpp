@@ -180,3 +180,52 @@ INSTANTIATE_TEST_SUITE_P(Paths, SocketDataBlankCheck, ::testing::Values(kStandar
 
 }  // namespace
 }  // namespace smpath
+
+namespace smpath {
+namespace {
+
+// A page read on the processor path that outlasts its ready polls on DUT 1: the busy wait
+// reports it, and a stop ends the operation with its failure code.
+struct TimeOutCase {
+    const char* name;
+    int op;  // 0 blank check, 1 verify, 2 read
+    bool stop;
+    int result;
+};
+
+class ReadTimeOut : public PathJobBase, public ::testing::WithParamInterface<TimeOutCase> {
+protected:
+    void SetUp() override { StartOn(kStandard); }
+};
+
+TEST_P(ReadTimeOut, IsReportedWithItsPageAndAStopEndsTheOperationWithItsFailure) {
+    const TimeOutCase& c = GetParam();
+    if (!Erased()) return;
+    if (c.op != 0) ASSERT_EQ(ProgramOn(), 0);
+    // The first page read is logical block 2's page 0 (the read's window starts there).
+    job.env.host.SelectRange(1, 0, 2, false);
+    job.gang.Dut(1).Faults().busy_factor = 100;
+    if (c.stop) job.env.host.StopAtMisCompare(1);
+    int result = -1;
+    std::vector<u8> out(2 * kBlockBytes, 0);
+    switch (c.op) {
+    case 0: result = BlankCheckOn(); break;
+    case 1: result = VerifyOn(); break;
+    default: {
+        ReadSocketSelect(0);
+        ImagePageInfo w = Window(out.data(), 2, kImageBlocks - 2, 2 * kBlockBytes, 2 * kBlockBytes);
+        result = Op([&] { return job.alg->Read(w); });
+    }
+    }
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(job.MisCompares(), (std::vector<sim::MisCompareRecord>{{AlgorithmTypes::DEV_OP_READ, 0x2, 2u << 12, 0}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ops, ReadTimeOut,
+                         ::testing::Values(TimeOutCase{"BlankCheckGoOn", 0, false, 0}, TimeOutCase{"BlankCheckStop", 0, true, 3},
+                                           TimeOutCase{"VerifyGoOn", 1, false, 0}, TimeOutCase{"VerifyStop", 1, true, 11},
+                                           TimeOutCase{"ReadGoOn", 2, false, 0}, TimeOutCase{"ReadStop", 2, true, 12}),
+                         [](const ::testing::TestParamInfo<TimeOutCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace smpath
