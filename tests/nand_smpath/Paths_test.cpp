@@ -4,6 +4,7 @@
 // page. Only the value reported with a program failure differs: the status compare value
 // (C0h) on the processor and engine paths, 0 on the streaming path.
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "PathJob.h"
@@ -84,6 +85,69 @@ TEST_P(PathJob, AStopAtAVerifyFailureEndsThePassWithEleven) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, PathJob, ::testing::Values(kStandard, kEngine, kStream), PathName);
+
+// A stop request that the host answers at the top of logical block 1: the operation ends with
+// 1 and block 1 is left as it was. The engine passes ask once more as they open.
+enum class StopOp { BlankCheck, Program, Verify };
+
+class StopRequest : public PathJobBase, public ::testing::WithParamInterface<std::tuple<PathCase, StopOp>> {
+protected:
+    void SetUp() override { StartOn(std::get<0>(GetParam())); }
+    void StopAtBlockOne() {
+        const long open = std::get<0>(GetParam()).path == Path::Engine ? 1 : 0;
+        job.env.host.StopAtSysEvtChk(job.env.host.SysEvtChkCalls() + open + 2);
+    }
+};
+
+std::string StopName(const ::testing::TestParamInfo<StopRequest::ParamType>& i) {
+    static const char* const ops[] = {"BlankCheck", "Program", "Verify"};
+    return std::string(std::get<0>(i.param).name) + ops[static_cast<int>(std::get<1>(i.param))];
+}
+
+TEST_P(StopRequest, AtTheSecondBlockEndsTheOperationWithOne) {
+    if (!Erased()) return;
+    const bool standard = std::get<0>(GetParam()).path == Path::Standard;
+    switch (std::get<1>(GetParam())) {
+    case StopOp::BlankCheck: {
+        DirtyByte(0, 0, 3, 10);
+        DirtyByte(1, 1, 3, 10);  // found only if the check went on
+        StopAtBlockOne();
+        EXPECT_EQ(BlankCheckOn(), 1);
+        EXPECT_EQ(job.MisCompares(), (std::vector<sim::MisCompareRecord>{
+                                         {AlgorithmTypes::DEV_OP_BLANKCHECK, 0x1, 3u + (standard ? 10 : 0), 0xFFFF}}));
+        break;
+    }
+    case StopOp::Program:
+        StopAtBlockOne();
+        EXPECT_EQ(ProgramOn(), 1);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(DevicePage(k, 0, kPagesPerBlk - 1), ImagePage(0, kPagesPerBlk - 1)) << "DUT " << k;
+            for (u32 p = 0; p < kPagesPerBlk; ++p)
+                ASSERT_TRUE(job.gang.Dut(k).Main().IsErased(Row(k, 1, p))) << "DUT " << k << " page " << p;
+        }
+        EXPECT_TRUE(job.MisCompares().empty());
+        break;
+    case StopOp::Verify: {
+        ASSERT_EQ(ProgramOn(), 0);
+        FlipOnRead(0, 0, 5);
+        FlipOnRead(1, 1, 5);  // found only if the verify went on
+        StopAtBlockOne();
+        EXPECT_EQ(VerifyOn(), 1);
+        const std::vector<sim::MisCompareRecord> got = job.MisCompares();
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].op, AlgorithmTypes::DEV_OP_VERIFY);
+        EXPECT_EQ(got[0].dut_mask, 0x1u);
+        EXPECT_EQ(got[0].address, 5u);
+        break;
+    }
+    }
+    ExpectNoFaults();
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, StopRequest,
+                         ::testing::Combine(::testing::Values(kStandard, kEngine),
+                                            ::testing::Values(StopOp::BlankCheck, StopOp::Program, StopOp::Verify)),
+                         StopName);
 
 // There is no streaming blank check: the streaming FPGA blank-checks with its engine.
 class BlankCheckPath : public PathJobBase, public ::testing::WithParamInterface<PathCase> {
