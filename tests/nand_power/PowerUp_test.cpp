@@ -177,6 +177,21 @@ TEST(Identity, ThePowerUpLoopNamesTheFailingSocketsOnceAndSkipsExtraBytes) {
               (std::vector<std::string>{"StdNand::IDCheckLoop(): failed on socket(s): 1, 4, "}));
 }
 
+TEST(Identity, AFailureAnsweredWithStopDuringTheMarkScanFailsThePowerUp) {
+    NandSimJob job;
+    job.gang.Dut(2).Faults().identity = std::vector<u8>{0x98, 0xDA};
+    job.env.host.StopAtMisCompare(1);
+    NANDSIM_OK(job.Create());
+    auto err = job.Run([&] { job.alg->PowerUp(); });
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->code, 553u);
+    EXPECT_EQ(err->text, "Unknown error calling BadBlockMemUpdate");
+    // The power-up loop's answer is not used; the scan's own check at block 0 ends it.
+    EXPECT_EQ(job.MisCompares(), (Records{{IDCHECK, 0x4, 0, 0x2C}, {IDCHECK, 0x4, 0, 0x2C}}));
+    EXPECT_EQ(job.LogLines("StdNand::BadBlockMemUpdate()"),
+              (std::vector<std::string>{"StdNand::BadBlockMemUpdate(): ID read failed at blk=0 on socket(s): 2, "}));
+}
+
 TEST(Identity, AnEmptySocketFailsIdentityOnceAndNothingElse) {
     NandSimJob job;
     job.EmptySocket(2);
