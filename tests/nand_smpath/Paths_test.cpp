@@ -3,6 +3,7 @@
 // flips. The engine and streaming results come one page late and still carry their own
 // page. Only the value reported with a program failure differs: the status compare value
 // (C0h) on the processor and engine paths, 0 on the streaming path.
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -148,6 +149,24 @@ INSTANTIATE_TEST_SUITE_P(Paths, StopRequest,
                          ::testing::Combine(::testing::Values(kStandard, kEngine),
                                             ::testing::Values(StopOp::BlankCheck, StopOp::Program, StopOp::Verify)),
                          StopName);
+
+class StandardRead : public PathJobBase {
+protected:
+    void SetUp() override { StartOn(kStandard); }
+};
+
+TEST_F(StandardRead, AStopRequestAtTheSecondBlockEndsTheReadWithOneAndLeavesItsWindow) {
+    if (!Erased()) return;
+    ASSERT_EQ(ProgramOn(), 0);
+    ReadSocketSelect(0);
+    std::vector<u8> out(image.size(), 0x00);
+    ImagePageInfo w = Window(out.data(), 0, kImageBlocks, static_cast<u32>(out.size()), 0);
+    job.env.host.StopAtSysEvtChk(job.env.host.SysEvtChkCalls() + 2);
+    EXPECT_EQ(Op([&] { return job.alg->Read(w); }), 1);
+    EXPECT_TRUE(std::equal(out.begin(), out.begin() + kBlockBytes, image.begin()));
+    EXPECT_TRUE(std::all_of(out.begin() + kBlockBytes, out.end(), [](u8 v) { return v == 0x00; }));
+    ExpectNoFaults();
+}
 
 // There is no streaming blank check: the streaming FPGA blank-checks with its engine.
 class BlankCheckPath : public PathJobBase, public ::testing::WithParamInterface<PathCase> {
