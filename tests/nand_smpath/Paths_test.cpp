@@ -168,6 +168,35 @@ TEST_F(StandardRead, AStopRequestAtTheSecondBlockEndsTheReadWithOneAndLeavesItsW
     ExpectNoFaults();
 }
 
+// A per-socket page compared on the processor against "Error bits allowed in one page" = 1:
+// a DUT over the limit fails at the byte where it went over; one within it passes.
+class SetPageBudget : public PathJobBase {
+protected:
+    using Scheme = SetPageScheme<0x0>;
+    void SetUp() override {
+        StartOn(kStandard);
+        job.env.host.SetValue("Error bits allowed in one page", 1);
+    }
+    void BeforePowerUp() override { UseScheme<Scheme>(); }
+};
+
+TEST_F(SetPageBudget, ADutOverThePageLimitFailsAtTheByteWhereItWentOver) {
+    if (!Erased()) return;
+    ASSERT_EQ(ProgramOn(), 0);
+    FlipOnRead(2, Scheme::kBlock, Scheme::kPage, 100);
+    FlipOnRead(2, Scheme::kBlock, Scheme::kPage, 200);
+    FlipOnRead(3, Scheme::kBlock, Scheme::kPage, 300);
+    job.env.host.StopAtMisCompare(1);
+    EXPECT_EQ(VerifyOn(), 11);
+    EXPECT_EQ(job.MisCompares(), (std::vector<sim::MisCompareRecord>{
+                                     {AlgorithmTypes::DEV_OP_VERIFY, 0x4, (1u << 12 | 3) + 200, 0}}));
+    EXPECT_EQ(job.LogLines("Dut#"),
+              (std::vector<std::string>{"Dut#2 found ErrorBits#2 till byte#200 (in one page), block=#1, page =#3\n"}));
+    EXPECT_EQ(job.LogLines("Verify blk"),
+              (std::vector<std::string>{"Verify blk 1 page 3 - fail Skt2 (2 bit-errors) - PageErrorBitsAllowed 1\n"}));
+    ExpectNoFaults();
+}
+
 // There is no streaming blank check: the streaming FPGA blank-checks with its engine.
 class BlankCheckPath : public PathJobBase, public ::testing::WithParamInterface<PathCase> {
 protected:
