@@ -74,6 +74,23 @@ TEST_F(StreamJob, ARefusedFailureEndsTheDeviceWorkAndTheCountedPassDrainsFromIns
     ExpectNoFaults();
 }
 
+// A block left out of the selection still passes through the ring: the next block gets its
+// own pages, not the left-out block's.
+TEST_F(StreamJob, ABlockLeftOutOfTheSelectionIsDrainedAndTheNextGetsItsOwnPages) {
+    if (!Erased()) return;
+    job.env.host.Select(1, 1, false);
+    ASSERT_EQ(ProgramOn(), 0);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_TRUE(BlockErased(k, 1)) << "DUT " << k;
+        for (u32 l : {0u, 2u, 3u})
+            for (u32 p : {0u, kPagesPerBlk - 1})
+                EXPECT_EQ(DevicePage(k, l, p), ImagePage(l, p)) << "DUT " << k << " block " << l << " page " << p;
+    }
+    EXPECT_TRUE(job.MisCompares().empty());
+    ExpectDrained();
+    ExpectNoFaults();
+}
+
 TEST_F(StreamJob, APassStartsInTheRingsSecondHalfWhenThePreloadWentThere) {
     if (!Erased()) return;
     job.env.fpga.MassStorage().SetCurrentHalf(1);
