@@ -263,6 +263,23 @@ TEST_F(ScanJob, TableStyleWithNoActiveSocketLeftFailsThePowerUp) {
     EXPECT_EQ(job.env.host.BBScanMode(), 1);
 }
 
+// A table page read that outlasts its ready polls on DUT 1 is reported with the table page's
+// address; a stop ends the table reading before the scheme sees the page.
+TEST_F(ScanJob, TableStyleStopsReadingAtATablePageTimeOutAnsweredWithStop) {
+    job.env.host.SetValue("bad block detection", 1);
+    job.env.host.SetValue("forcely close safety ID check", 1);  // the busy DUT would fail its identity
+    job.gang.Dut(1).Faults().busy_factor = 100;
+    job.env.host.StopAtMisCompare(1);
+    PowerUpWith([](StyleScheme& s) {
+        s.style = BadBlockMgr::BBMARK_TABLE;
+        s.table = {{2040, 3}, {2041, 7}};
+    });
+    EXPECT_TRUE(scheme->table_read.empty());
+    const Records got = job.MisCompares();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got[0], (MisCompareRecord{AlgorithmTypes::DEV_OP_READ, 0x2, 2040u << 12 | 3, 0}));
+}
+
 // An identity failure that the host answers with stop ends the page checks before the
 // block's first page is read.
 TEST_F(ScanJob, PageCheckStyleStopsReadingAtAnIdentityFailureAnsweredWithStop) {
