@@ -273,4 +273,34 @@ TEST(Bcm5892Tera, ReplacementBelowTheReservedTruncationFailsTheSocket) {
     }
 }
 
+// Tera's second header block lies below its first: 2047 bad puts the first at 2046, and
+// 2045 .. 2038 bad push the second below D - M = 2038. The socket fails; a stop ends the
+// power-up before the replacements.
+TEST(Tera, SecondHeaderBlockBelowTheReservedTruncationFailsTheSocket) {
+    for (bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stop" : "go on");
+        SchemeJob job;
+        job.host.SetValue("BB: max allowed", 10);
+        job.host.SetValue("ECC store from", 32);
+        job.Build(kTera);
+        job.host.AnswerMisCompares({static_cast<u8>(stop ? 0 : 1)});
+        std::vector<u32> bad = parttest::Range(2038, 2045);
+        bad.push_back(2047);
+        const std::vector<u8> array = BadArray(2048, {{}, bad});
+        if (stop) {
+            const sim::HostError e = ExpectHostError([&] { job.PowerUp(array); });
+            EXPECT_EQ(e.code, 553u);
+            EXPECT_EQ(e.text, "unexpected number or position of bad blocks see eventlog");
+        } else {
+            job.PowerUp(array);
+        }
+        // Going on, the replacements fail too: every block from D - M up is bad or a
+        // header block.
+        std::vector<std::string> lines = {"FAILED to found m_HeaderPhyBlockNext at dut1"};
+        if (!stop) lines.push_back("FAILED to found replacement block at dut1");
+        EXPECT_EQ(LogWith(job, "FAILED"), lines);
+        EXPECT_EQ(Failures(job), std::vector<std::string>(lines.size(), "6 2 0 value 1"));
+    }
+}
+
 }  // namespace

@@ -180,6 +180,7 @@ TEST(BBMgr_Skip_MX31, InitializeRefusals) {
         u8 first_byte;
         u32 code;
         const char* text;  // null: no message
+        u32 blk_bad_max = 6;
     };
     const Case cases[] = {
         {"this part's 2272-byte pages", 224, kWorkSpace, 64, 58, 0xB1, 553,
@@ -188,11 +189,14 @@ TEST(BBMgr_Skip_MX31, InitializeRefusals) {
         {"small work space", 64, kWorkSpace - 1, 64, 58, 0xB1, 545, "Work space too small for the boot area copies."},
         {"short image", 64, kWorkSpace, 60, 58, 0xB1, 552, "Image data too short for the boot area copy."},
         {"entry past the device", 64, kWorkSpace, 64, 64, 0xB1, 552, "KWF entry 10 names block 64 beyond the device."},
+        // 60 reserve blocks and the four of the boot area: no main part left.
+        {"no main part", 64, kWorkSpace, 64, 58, 0xB1, 553, "Device too small for the boot area and its reserve.", 60},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SchemeGeometry g = Mx31Part();
         g.spare_words = c.spare_words;
+        g.blk_bad_max = c.blk_bad_max;
         SchemeJob job(g);
         job.host.SetWorkSpace(c.work_space);
         kwftest::Record r = Mx31Record();

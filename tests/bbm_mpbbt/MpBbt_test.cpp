@@ -219,6 +219,7 @@ TEST(MpBbt, Refusals) {
         Record p3, p4;
         u32 spare_words;
         const char* text;
+        u32 dev_blocks = 2048;
     };
     const Case cases[] = {
         {"four partitions", 4, {3, 1000, 990}, {1000, 1946, 900}, 128, "'MP BBT Totoal Partition:' must be at least 5"},
@@ -227,11 +228,14 @@ TEST(MpBbt, Refusals) {
         {"P4 past the device", 5, {3, 1000, 990}, {1000, 3000, 900}, 128, "MP BBT Partition 4 End is out of range"},
         {"P4 end below start", 5, {3, 1000, 990}, {1000, 999, 0}, 128, "MP BBT Partition 4 End is out of range"},
         {"2048 + 64", 5, {3, 1000, 990}, {1000, 1946, 900}, 64, "Current only support 2048+128 8bit."},
+        {"4097 blocks", 5, {3, 1000, 990}, {1000, 1946, 900}, 128,
+         "Unsupport dev_block.currently only support <= 4096: page buff should change in SW", 4097},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SchemeGeometry g = Part();
         g.spare_words = c.spare_words;
+        g.dev_blocks = c.dev_blocks;
         SchemeJob job(g);
         Settings(job, c.count, c.p3, c.p4);
         const sim::HostError e = ExpectHostError([&] { job.Build(kMpBbt); });

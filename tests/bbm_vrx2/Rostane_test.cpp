@@ -225,6 +225,7 @@ TEST(Rostane, InitializeRefusesBeforeItAllocates) {
     const std::tuple<u32, u32, const char*> cases[] = {
         {2048, 2049, "Image blks exceed device blks"},
         {1, 1, "RBA area exceeds device size."},  // no room for the two table blocks
+        {2, 2, "UBA start block is in RBA area."},  // the table blocks alone: no user area
     };
     for (const auto& [dev, img, text] : cases) {
         SCOPED_TRACE(text);

@@ -105,6 +105,10 @@ TEST_F(PinsTest, AcceleratedFpgaRoutesTheStrobes) {
     }
     auto e = ExpectHostError([&] { api->InitPins(PIN_CE, Pin(6), Pin(5), Pin(165), Pin(177)); });
     EXPECT_EQ(e.text, "unsupported setting for ALE pin");
+    // A CLE pin of the standard FPGA has no route here.
+    e = ExpectHostError([&] { api->InitPins(PIN_CE, Pin(6), Pin(5), Pin(178), Pin(164)); });
+    EXPECT_EQ(e.code, 33u);
+    EXPECT_EQ(e.text, "unsupported setting for CLE pin");
 
     // Extended pins: the DUT-specific CE of revisions above 4.
     env.fpga.SetReg(fpga::REG_SOCKET_MODE, (1u << 2) | (1u << 4) | (1u << 15));

@@ -115,6 +115,26 @@ TEST(PowerUp, AMarkReadTimeOutReportsTheMarkAddressAndAStopFailsThePowerUp) {
     }
 }
 
+TEST(PowerUp, ASchemeRuleFailureFailsItsSocketAndAStopRaisesTheBadBlockError) {
+    for (bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stop" : "go on");
+        NandSimJob job;
+        job.FactoryMark(2, 0, 0);  // block 0 may not be bad under "Skip Bad Blocks"
+        if (stop) job.env.host.StopAtMisCompare(1);
+        NANDSIM_OK(job.Create());
+        auto err = job.Run([&] { job.alg->PowerUp(); });
+        EXPECT_EQ(job.MisCompares(), (Records{{READ, 0x4, 0, 1}}));
+        EXPECT_EQ(job.LogLines("Block 0"), (std::vector<std::string>{"Block 0 is bad on Skt2"}));
+        if (stop) {
+            ASSERT_TRUE(err);
+            EXPECT_EQ(err->code, 553u);
+            EXPECT_EQ(err->text, "unexpected number or position of bad blocks see eventlog");
+        } else {
+            EXPECT_FALSE(err) << err->code << " " << err->text;
+        }
+    }
+}
+
 TEST(Identity, MismatchesReportTheirByteAddress) {
     struct Case {
         const char* what;
@@ -155,6 +175,21 @@ TEST(Identity, ThePowerUpLoopNamesTheFailingSocketsOnceAndSkipsExtraBytes) {
     EXPECT_EQ(job.MisCompares(), (Records{{IDCHECK, 0x9, 0, 0x2C}}));
     EXPECT_EQ(job.LogLines("StdNand::IDCheckLoop()"),
               (std::vector<std::string>{"StdNand::IDCheckLoop(): failed on socket(s): 1, 4, "}));
+}
+
+TEST(Identity, AFailureAnsweredWithStopDuringTheMarkScanFailsThePowerUp) {
+    NandSimJob job;
+    job.gang.Dut(2).Faults().identity = std::vector<u8>{0x98, 0xDA};
+    job.env.host.StopAtMisCompare(1);
+    NANDSIM_OK(job.Create());
+    auto err = job.Run([&] { job.alg->PowerUp(); });
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->code, 553u);
+    EXPECT_EQ(err->text, "Unknown error calling BadBlockMemUpdate");
+    // The power-up loop's answer is not used; the scan's own check at block 0 ends it.
+    EXPECT_EQ(job.MisCompares(), (Records{{IDCHECK, 0x4, 0, 0x2C}, {IDCHECK, 0x4, 0, 0x2C}}));
+    EXPECT_EQ(job.LogLines("StdNand::BadBlockMemUpdate()"),
+              (std::vector<std::string>{"StdNand::BadBlockMemUpdate(): ID read failed at blk=0 on socket(s): 2, "}));
 }
 
 TEST(Identity, AnEmptySocketFailsIdentityOnceAndNothingElse) {

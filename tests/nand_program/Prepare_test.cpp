@@ -131,6 +131,47 @@ TEST_F(PrepareJob, PreProgrammedBlocksComeFirstLeaveTheSelectionAndReturnAtPower
     EXPECT_TRUE(job.env.host.Selected(1, 4));
 }
 
+// A pre-programmed block that fails with the host answering stop, or a stop request before
+// it: the first Program ends with the failure's code before any image block is written.
+struct PreProgFailCase {
+    const char* name;
+    int kind;  // 0 a page program fails, 1 a page miscompares, 2 a stop request
+    int result;
+};
+
+class PreProgFailure : public PrepareJob, public ::testing::WithParamInterface<PreProgFailCase> {};
+
+TEST_P(PreProgFailure, EndsTheFirstProgramWithItsCodeBeforeTheImage) {
+    const PreProgFailCase& c = GetParam();
+    if (!Prepared([](PrepScheme& s) { s.pre_prog = {4}; })) return;
+    switch (c.kind) {
+    case 0: job.gang.Dut(2).Faults().goes_bad_after[PhysicalBlock(2, 4)] = 10; break;
+    case 1: job.gang.Dut(2).Faults().read_flips.push_back({Row(2, 4, 10), 100, 0x01}); break;
+    default: job.env.host.RequestStop(true); break;
+    }
+    job.env.host.StopAtMisCompare(1);
+    EXPECT_EQ(ProgramImage(), c.result);
+    const std::vector<sim::MisCompareRecord> got = job.MisCompares();
+    if (c.kind == 2) {
+        EXPECT_TRUE(got.empty());
+    } else {
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].op, c.kind == 0 ? AlgorithmTypes::DEV_OP_PROGRAM : AlgorithmTypes::DEV_OP_VERIFY);
+        EXPECT_EQ(got[0].dut_mask, 0x4u);
+        EXPECT_EQ(got[0].address, 4u << 12 | 10);
+    }
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_TRUE(job.gang.Dut(k).Main().IsErased(Row(k, 0, 0))) << "DUT " << k;
+        // The stop request came before the block's first page.
+        EXPECT_EQ(job.gang.Dut(k).Main().IsErased(Row(k, 4, 0)), c.kind == 2) << "DUT " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, PreProgFailure,
+                         ::testing::Values(PreProgFailCase{"ProgramFailure", 0, 6}, PreProgFailCase{"Miscompare", 1, 11},
+                                           PreProgFailCase{"StopRequest", 2, 1}),
+                         [](const ::testing::TestParamInfo<PreProgFailCase>& i) { return std::string(i.param.name); });
+
 TEST_F(PrepareJob, NewBadBlocksAreMarkedOnceOnTheirSocket) {
     if (!Prepared([](PrepScheme& s) { s.mark[1] = {1, 9}; })) return;
     ASSERT_EQ(ProgramImage(), 0);

@@ -12,6 +12,7 @@
 
 #include "JobFixture.h"
 #include "bbm/BBMgr_Skip.h"
+#include "sim/os/DebugConsole.h"
 
 using progtest::JobFixture;
 using sim::MisCompareRecord;
@@ -242,6 +243,58 @@ TEST_P(PageCheckStop, EndsTheScanOnlyWhenTheSchemeNamesAnActiveSocket) {
 
 INSTANTIATE_TEST_SUITE_P(Sockets, PageCheckStop, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Active" : "OutOfTheJob"; });
+
+// Every socket out of the job after the table scan: the scan ends without asking the scheme
+// for its array, and the power-up fails.
+TEST_F(ScanJob, TableStyleWithNoActiveSocketLeftFailsThePowerUp) {
+    job.env.host.SetValue("bad block detection", 1);
+    for (int k = 0; k < 4; ++k) job.EmptySocket(k);
+    sim::DebugConsole::Get().Clear();
+    const auto e = PowerUpWith([](StyleScheme& s) {
+        s.style = BadBlockMgr::BBMARK_TABLE;
+        s.table = {{2040, 0}};
+        s.info = {{5, 0xF}};
+    });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->code, 553u);
+    EXPECT_EQ(e->text, "Unknown error calling BadBlockMemUpdate");
+    EXPECT_TRUE(sim::DebugConsole::Get().Contains("No active sockets left!\n"));
+    for (int k = 0; k < 4; ++k) EXPECT_TRUE(BadBlocks(k).empty()) << k;
+    EXPECT_EQ(job.env.host.BBScanMode(), 1);
+}
+
+// A table page read that outlasts its ready polls on DUT 1 is reported with the table page's
+// address; a stop ends the table reading before the scheme sees the page.
+TEST_F(ScanJob, TableStyleStopsReadingAtATablePageTimeOutAnsweredWithStop) {
+    job.env.host.SetValue("bad block detection", 1);
+    job.env.host.SetValue("forcely close safety ID check", 1);  // the busy DUT would fail its identity
+    job.gang.Dut(1).Faults().busy_factor = 100;
+    job.env.host.StopAtMisCompare(1);
+    PowerUpWith([](StyleScheme& s) {
+        s.style = BadBlockMgr::BBMARK_TABLE;
+        s.table = {{2040, 3}, {2041, 7}};
+    });
+    EXPECT_TRUE(scheme->table_read.empty());
+    const Records got = job.MisCompares();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got[0], (MisCompareRecord{AlgorithmTypes::DEV_OP_READ, 0x2, 2040u << 12 | 3, 0}));
+}
+
+// An identity failure that the host answers with stop ends the page checks before the
+// block's first page is read.
+TEST_F(ScanJob, PageCheckStyleStopsReadingAtAnIdentityFailureAnsweredWithStop) {
+    job.env.host.SetValue("bad block detection", 1);
+    job.gang.Dut(2).Faults().identity = std::vector<u8>{0x98, 0xDA};
+    job.env.host.StopAtMisCompare(1);
+    PowerUpWith([](StyleScheme& s) { s.style = BadBlockMgr::BBMARK_PAGECHECK; });
+    EXPECT_TRUE(scheme->checked.empty());
+    const Records got = job.MisCompares();
+    ASSERT_EQ(got.size(), 2u);  // the power-up's identity loop, then block 0's check
+    for (const MisCompareRecord& r : got) EXPECT_EQ(r, (MisCompareRecord{AlgorithmTypes::DEV_OP_IDCHECK, 0x4, 0, 0x2C}));
+    EXPECT_EQ(job.LogLines("StdNand::BadBlockMemUpdate() BBMARK_PAGECHECK"),
+              (std::vector<std::string>{
+                  "StdNand::BadBlockMemUpdate() BBMARK_PAGECHECK: ID read failed at blk=0 on socket(s): 2, "}));
+}
 
 // Special mark arrays: one code per spare byte from the first; block 6 holds the bytes
 // given on page 0 (or page 1) of each DUT.

@@ -61,6 +61,29 @@ TEST_F(EngineJob, VerifyLevelTwentyFiveBlankChecksPagesZeroToFifteen) {
     ExpectNoFaults();
 }
 
+// "Error bits allowed per sector" judges each 528-byte sector of a page on its own: two
+// flipped bits within the page limit still fail the DUT that has both in one sector.
+TEST_F(EngineJob, ASectorOverItsBitErrorBudgetFailsItsDutWithinThePageLimit) {
+    job.env.host.SetValue("Error bits allowed in one page", 8);
+    job.env.host.SetValue("Error bits allowed per sector", 1);
+    if (!Erased()) return;
+    ASSERT_EQ(ProgramOn(), 0);
+    FlipOnRead(1, 2, 7, 100);
+    FlipOnRead(1, 2, 7, 101);  // DUT 1: both in sector 0
+    FlipOnRead(3, 2, 7, 100);
+    FlipOnRead(3, 2, 7, 700);  // DUT 3: one in sector 0, one in sector 1
+    job.env.host.ClearMisCompares();
+    EXPECT_EQ(VerifyOn(), 0);  // the host went on
+    const std::vector<sim::MisCompareRecord> got = job.MisCompares();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].op, AlgorithmTypes::DEV_OP_VERIFY);
+    EXPECT_EQ(got[0].dut_mask, 0x2u);
+    EXPECT_EQ(got[0].address, 2u << 12 | 7);
+    EXPECT_EQ(job.LogLines("Verify blk"),
+              (std::vector<std::string>{"Verify blk 2 page 7 sector 0 - fail Skt3 (2 bit-errors)- ErrBitsAllowedPerSector 1\n"}));
+    ExpectNoFaults();
+}
+
 using AllDutsSetPage = SetPageScheme<0x0>;
 
 class EngineSetPage : public EngineJob {

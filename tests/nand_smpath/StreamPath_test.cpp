@@ -1,7 +1,9 @@
 // The streaming pass's ring and stream bookkeeping: a counted pass moves the whole window
 // through the ring whatever ends its device work, a repeated pass from the same start is
 // not counted, and a pass can start in the ring's second half.
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "PathJob.h"
 #include "sim/os/DebugConsole.h"
@@ -72,6 +74,23 @@ TEST_F(StreamJob, ARefusedFailureEndsTheDeviceWorkAndTheCountedPassDrainsFromIns
     ExpectNoFaults();
 }
 
+// A block left out of the selection still passes through the ring: the next block gets its
+// own pages, not the left-out block's.
+TEST_F(StreamJob, ABlockLeftOutOfTheSelectionIsDrainedAndTheNextGetsItsOwnPages) {
+    if (!Erased()) return;
+    job.env.host.Select(1, 1, false);
+    ASSERT_EQ(ProgramOn(), 0);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_TRUE(BlockErased(k, 1)) << "DUT " << k;
+        for (u32 l : {0u, 2u, 3u})
+            for (u32 p : {0u, kPagesPerBlk - 1})
+                EXPECT_EQ(DevicePage(k, l, p), ImagePage(l, p)) << "DUT " << k << " block " << l << " page " << p;
+    }
+    EXPECT_TRUE(job.MisCompares().empty());
+    ExpectDrained();
+    ExpectNoFaults();
+}
+
 TEST_F(StreamJob, APassStartsInTheRingsSecondHalfWhenThePreloadWentThere) {
     if (!Erased()) return;
     job.env.fpga.MassStorage().SetCurrentHalf(1);
@@ -81,6 +100,53 @@ TEST_F(StreamJob, APassStartsInTheRingsSecondHalfWhenThePreloadWentThere) {
     EXPECT_TRUE(job.MisCompares().empty());
     ExpectNoFaults();
 }
+
+// A scheme whose page 3 of logical block 1 is not the stream's page: its own gang buffer, or
+// per-socket pages that the stream cannot feed. The pass refuses it before that page goes to
+// any device.
+class OwnGangPageScheme : public BBMgr_Skip {
+public:
+    using BBMgr_Skip::BBMgr_Skip;
+    void PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8* data[4], ImagePageInfo& w) override {
+        BBMgr_Skip::PageDataGet(blk, page, mode, data, w);
+        if (blk == 1 && page == 3 && data[0] != nullptr) data[0] = own.data();
+    }
+    std::vector<u8> own = std::vector<u8>(2272, 0x5A);
+};
+
+struct StreamRefusalCase {
+    const char* name;
+    bool perSocket;
+    u32 code;
+    const char* text;
+};
+
+class StreamRefusal : public PathJobBase, public ::testing::WithParamInterface<StreamRefusalCase> {
+protected:
+    void SetUp() override { StartOn(kStream); }
+    void BeforePowerUp() override {
+        if (GetParam().perSocket)
+            UseScheme<SetPageScheme<0x0>>();
+        else
+            UseScheme<OwnGangPageScheme>();
+    }
+};
+
+TEST_P(StreamRefusal, ASchemePageTheStreamCannotFeedRaisesBeforeItIsWritten) {
+    const StreamRefusalCase& c = GetParam();
+    if (!Erased()) return;
+    ImagePageInfo w = PathWindow();
+    std::optional<sim::HostError> e = job.Run([&] { job.alg->Program(w); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->code, c.code);
+    EXPECT_EQ(e->text, c.text);
+    for (int k = 0; k < 4; ++k) EXPECT_TRUE(job.gang.Dut(k).Main().IsErased(Row(k, 1, 3))) << "DUT " << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, StreamRefusal,
+                         ::testing::Values(StreamRefusalCase{"OwnGangBuffer", false, 553, "buf_p != data_pp[0]"},
+                                           StreamRefusalCase{"PerSocketPages", true, 552, "TS not compatible with this BBM\n"}),
+                         [](const ::testing::TestParamInfo<StreamRefusalCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace smpath

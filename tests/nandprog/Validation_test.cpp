@@ -80,6 +80,14 @@ const BadJob kBadJobs[] = {
          j["sockets"]["2"]["dump"] = "short.nand";
      },
      "sockets.2.dump"},
+    {"wrong-sized OTP dump beside a whole dump",
+     [](json& j, const TempDir& d) {
+         std::ofstream(d.File("whole.nand")).close();
+         fs::resize_file(d.File("whole.nand"), 2048ull * 64 * 2272);  // sparse
+         WriteFile(d.File("whole.otp"), "0123456789");
+         j["sockets"]["2"]["dump"] = "whole.nand";
+     },
+     "sockets.2.dump"},
     {"fault page past the block",
      [](json& j, const TempDir&) { j["sockets"]["3"]["faults"] = {{{"kind", "program_fail"}, {"block", 2}, {"page", 64}}}; },
      "sockets.3.faults[0].page"},
