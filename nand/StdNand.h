@@ -405,8 +405,9 @@ protected:
     void MarkValuesLog(u8 bad, u32 block, u32 page);
     void InitialBadBlockFill(u32 block, u8 bits);
     bool ScanPageRead(u32 block, u32* dieBlocks, u32 page, bool table);
-    void TableScan();
-    void PageCheckScan();
+    // Both answer true when the host said stop on a failed check or read.
+    bool TableScan();
+    bool PageCheckScan();
 
     // ---- OTP pieces (StdNand_otp.cpp)
     enum OtpOp { OTP_BLANK, OTP_PROGRAM, OTP_VERIFY, OTP_READ };

@@ -86,8 +86,12 @@ int StdNand::BadBlockMemUpdate(u8* array) {
     bool markScan = true;
     if (m_BBDetection != 0) {
         CELow();
-        if (m_BBMarkStyle == BadBlockMgr::BBMARK_TABLE) TableScan();
-        else if (m_BBMarkStyle == BadBlockMgr::BBMARK_PAGECHECK) PageCheckScan();
+        bool stopped = false;
+        if (m_BBMarkStyle == BadBlockMgr::BBMARK_TABLE) stopped = TableScan();
+        else if (m_BBMarkStyle == BadBlockMgr::BBMARK_PAGECHECK) stopped = PageCheckScan();
+        // A stop answer ends the power-up as in the mark scan: the scheme's array would hold
+        // only the blocks read so far and pass the rest as good.
+        if (stopped) return BadBlockScanEnd(1);
 
         if (m_BBMarkStyle != BadBlockMgr::BBMARK_DEFAULT) {
             const u8 active = static_cast<u8>(ActiveDUTMaskGet() & 0xF);
@@ -256,9 +260,10 @@ bool StdNand::ScanPageRead(u32 block, u32* dieBlocks, u32 page, bool table) {
     return true;
 }
 
-void StdNand::TableScan() {
+bool StdNand::TableScan() {
     u16* pages[NUM_DUTS] = {};
     bool ok = true;
+    bool stopped = false;
     for (auto& p : pages) {
         p = static_cast<u16*>(m_flashapi_p->MemAlloc(m_PageWords * sizeof(u16)));
         ok = ok && p != nullptr;
@@ -266,7 +271,8 @@ void StdNand::TableScan() {
     if (!ok) {
         for (u16* p : pages)
             if (p != nullptr) m_flashapi_p->MemFree(p);
-        return ErrorRaise(553, __LINE__, "No enough memory allocated\n");
+        ErrorRaise(553, __LINE__, "No enough memory allocated\n");
+        return true;
     }
 
     const u32 limit = m_PagesPerBlk * m_DevBlocks;
@@ -281,10 +287,16 @@ void StdNand::TableScan() {
             std::snprintf(text, sizeof text,
                           "StdNand::BadBlockMemUpdate() BBMARK_TABLE : ID read failed at pageindex=%d on socket(s): ",
                           static_cast<int>(i));
-            if (!IDCheckNoDieSwitch(text)) break;
+            if (!IDCheckNoDieSwitch(text)) {
+                stopped = true;
+                break;
+            }
         }
         SwitchToDie(dieIndex[0], nullptr);
-        if (!ScanPageRead(static_cast<u32>(block), dieBlocks, static_cast<u32>(page), true)) break;
+        if (!ScanPageRead(static_cast<u32>(block), dieBlocks, static_cast<u32>(page), true)) {
+            stopped = true;
+            break;
+        }
         for (u32 w = 0; w < m_PageWords; ++w) {
             m_nandapi_p->SetDataPins(0xFFFF, true);
             GangRead();
@@ -296,9 +308,10 @@ void StdNand::TableScan() {
         if (m_bb_mgr_p->BB_TableAnalyzeResult(static_cast<int>(i), pages) == 0) break;
     }
     for (u16* p : pages) m_flashapi_p->MemFree(p);
+    return stopped;
 }
 
-void StdNand::PageCheckScan() {
+bool StdNand::PageCheckScan() {
     const char* const missing[3] = {"NO enough memory for pcompdata\n", "NO enough memory for pcompmask\n",
                                     "NO enough memory for pcompresult\n"};
     u16* bufs[3] = {};
@@ -306,7 +319,8 @@ void StdNand::PageCheckScan() {
         bufs[i] = static_cast<u16*>(m_flashapi_p->MemAlloc(m_PageWords * sizeof(u16)));
         if (bufs[i] == nullptr) {
             for (int j = 0; j < i; ++j) m_flashapi_p->MemFree(bufs[j]);
-            return ErrorRaise(553, __LINE__, missing[i]);
+            ErrorRaise(553, __LINE__, missing[i]);
+            return true;
         }
     }
     u16* expected = bufs[0];
@@ -315,6 +329,7 @@ void StdNand::PageCheckScan() {
 
     const DEVPARMS& d = *m_devparms_p;
     bool stop = false;
+    bool stopped = false;  // by the host, not by the scheme
     bool skipIdOnce = false;
     for (u32 die = 0; die < NumDies() && !stop; ++die) {
         SwitchToDie(die, nullptr);
@@ -329,7 +344,7 @@ void StdNand::PageCheckScan() {
                               "StdNand::BadBlockMemUpdate() BBMARK_PAGECHECK: ID read failed at blk=%d on socket(s): ",
                               static_cast<int>(b));
                 if (!IDCheckNoDieSwitch(text)) {
-                    stop = true;
+                    stop = stopped = true;
                     break;
                 }
             }
@@ -341,7 +356,7 @@ void StdNand::PageCheckScan() {
                 int page = 0;
                 m_bb_mgr_p->BB_MarkQueryPage(j, static_cast<int>(b), page, expected, masks);
                 if (!ScanPageRead(b, dieBlocks, static_cast<u32>(page), false)) {
-                    stop = true;
+                    stop = stopped = true;
                     break;
                 }
                 for (u32 w = 0; w < m_PageWords; ++w) {
@@ -358,6 +373,7 @@ void StdNand::PageCheckScan() {
         }
     }
     for (u16* p : bufs) m_flashapi_p->MemFree(p);
+    return stopped;
 }
 
 // ---------------------------------------------------------------- special marks

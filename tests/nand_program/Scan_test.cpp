@@ -264,16 +264,23 @@ TEST_F(ScanJob, TableStyleWithNoActiveSocketLeftFailsThePowerUp) {
 }
 
 // A table page read that outlasts its ready polls on DUT 1 is reported with the table page's
-// address; a stop ends the table reading before the scheme sees the page.
+// address; a stop ends the table reading before the scheme sees the page, and fails the
+// power-up although the scheme would hand over an array.
 TEST_F(ScanJob, TableStyleStopsReadingAtATablePageTimeOutAnsweredWithStop) {
     job.env.host.SetValue("bad block detection", 1);
     job.env.host.SetValue("forcely close safety ID check", 1);  // the busy DUT would fail its identity
     job.gang.Dut(1).Faults().busy_factor = 100;
     job.env.host.StopAtMisCompare(1);
-    PowerUpWith([](StyleScheme& s) {
+    const auto e = PowerUpWith([](StyleScheme& s) {
         s.style = BadBlockMgr::BBMARK_TABLE;
         s.table = {{2040, 3}, {2041, 7}};
+        s.info = {{5, 0x1}};
     });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->code, 553u);
+    EXPECT_EQ(e->text, "Unknown error calling BadBlockMemUpdate");
+    for (int k = 0; k < 4; ++k) EXPECT_TRUE(BadBlocks(k).empty()) << k;
+    EXPECT_EQ(job.env.host.BBScanMode(), 1);
     EXPECT_TRUE(scheme->table_read.empty());
     const Records got = job.MisCompares();
     ASSERT_FALSE(got.empty());
@@ -281,12 +288,17 @@ TEST_F(ScanJob, TableStyleStopsReadingAtATablePageTimeOutAnsweredWithStop) {
 }
 
 // An identity failure that the host answers with stop ends the page checks before the
-// block's first page is read.
+// block's first page is read, and fails the power-up: the scheme's array would pass every
+// block not read as good.
 TEST_F(ScanJob, PageCheckStyleStopsReadingAtAnIdentityFailureAnsweredWithStop) {
     job.env.host.SetValue("bad block detection", 1);
     job.gang.Dut(2).Faults().identity = std::vector<u8>{0x98, 0xDA};
     job.env.host.StopAtMisCompare(1);
-    PowerUpWith([](StyleScheme& s) { s.style = BadBlockMgr::BBMARK_PAGECHECK; });
+    const auto e = PowerUpWith([](StyleScheme& s) { s.style = BadBlockMgr::BBMARK_PAGECHECK; });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->code, 553u);
+    EXPECT_EQ(e->text, "Unknown error calling BadBlockMemUpdate");
+    EXPECT_EQ(job.env.host.BBScanMode(), 1);
     EXPECT_TRUE(scheme->checked.empty());
     const Records got = job.MisCompares();
     ASSERT_EQ(got.size(), 2u);  // the power-up's identity loop, then block 0's check
