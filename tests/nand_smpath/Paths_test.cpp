@@ -313,7 +313,9 @@ protected:
 TEST_P(ReadTimeOut, IsReportedWithItsPageAndAStopEndsTheOperationWithItsFailure) {
     const TimeOutCase& c = GetParam();
     if (!Erased()) return;
-    if (c.op != 0) ASSERT_EQ(ProgramOn(), 0);
+    if (c.op != 0) {
+        ASSERT_EQ(ProgramOn(), 0);
+    }
     // The first page read is logical block 2's page 0 (the read's window starts there).
     job.env.host.SelectRange(1, 0, 2, false);
     job.gang.Dut(1).Faults().busy_factor = 100;
