@@ -399,3 +399,45 @@ TEST(MbbsBch4, SixteenBitPagesAreWordSwappedBothWays) {
 }
 
 }  // namespace
+
+// Smaller and larger devices: a second job reads back what the first wrote, with bad blocks
+// at the device top, beside the tables and either side of the bitmap's sector boundary.
+TEST(MbbsBch4, ASecondJobReadsTheTablesOfOtherDeviceSizesBack) {
+    struct Case {
+        u32 blocks;
+        std::vector<u32> bad[4];
+        u32 main_at[4], mirror_at[4];
+    };
+    const Case cases[] = {
+        {1024, {{1023}, {1022, 1021}, {1020}, {7, 511, 1023, 1022}}, {1022, 1023, 1023, 1021}, {1021, 1020, 1022, 1020}},
+        {4096, {{4095}, {2047, 2048}, {4094, 4093}, {4092, 4095}}, {4094, 4095, 4095, 4094}, {4093, 4094, 4092, 4093}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.blocks);
+        const SchemeGeometry g = LargePage(c.blocks);
+        const auto setup = [&c](SchemeJob& job) {
+            Mbbs(job, 0, 0, 6, 6);
+            Mbbs(job, 1, 6, c.blocks / 2, c.blocks - 16);
+            job.host.SetValue("bad block detection", 2);
+        };
+        const std::vector<u8> bad = BadArray(c.blocks, {c.bad[0], c.bad[1], c.bad[2], c.bad[3]});
+        const auto devices = FirstJob(g, kBch4, setup, bad, [&c](SchemeJob& job) {
+            EXPECT_TRUE(MisCompares(job).empty());
+            for (int s = 0; s < 4; ++s) {
+                EXPECT_EQ(job.Translate(c.blocks - 1)[static_cast<size_t>(s)], c.main_at[s]);
+                EXPECT_EQ(job.Translate(c.blocks - 2)[static_cast<size_t>(s)], c.mirror_at[s]);
+            }
+        });
+        SchemeJob job(g);
+        setup(job);
+        job.Build(kBch4);
+        PutDevices(job, devices);
+        job.PowerUp(std::vector<u8>(c.blocks, 0));
+        EXPECT_TRUE(LogWith(job, "As error met").empty());
+        EXPECT_EQ(job.BadBlockArray(), bad);
+        for (int s = 0; s < 4; ++s) {
+            EXPECT_EQ(job.Translate(c.blocks - 1)[static_cast<size_t>(s)], c.main_at[s]);
+            EXPECT_EQ(job.Translate(c.blocks - 2)[static_cast<size_t>(s)], c.mirror_at[s]);
+        }
+    }
+}
