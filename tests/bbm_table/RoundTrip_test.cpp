@@ -1,0 +1,64 @@
+// The two-bit table schemes that read their tables back, on other device sizes: a second
+// job on the devices a first job programmed finds each socket's bad blocks and table blocks.
+#include <gtest/gtest.h>
+
+#include "TableTest.h"
+
+using namespace tbt;
+using parttest::BadArray;
+
+namespace {
+
+struct RoundTripCase {
+    const char* name;
+    u32 id;
+    u32 blocks, pages, main_bytes, spare_bytes;
+    std::vector<std::vector<u32>> bad;  // per DUT
+};
+
+class TableRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(TableRoundTrip, ASecondJobFindsTheSameBadBlocksAndTables) {
+    const RoundTripCase& c = GetParam();
+    SchemeGeometry g;
+    g.dev_blocks = g.img_blocks = c.blocks;
+    g.pages_per_blk = c.pages;
+    g.main_words = c.main_bytes;
+    g.spare_words = c.spare_bytes;
+    const u32 n = c.blocks;
+    const std::vector<Part> parts = {{0, n / 2 - 1, n / 2 - 10}, {n - 8, n - 1, 4}};
+    const std::vector<u8> bad = BadArray(n, c.bad);
+    std::vector<bbmtest::DeviceImage> saved;
+    std::vector<std::vector<u32>> tables;
+    {
+        SchemeJob job(g);
+        Configure(job, parts);
+        job.Build(c.id);
+        job.PowerUp(bad);
+        ASSERT_EQ(job.Program(), 0);
+        EXPECT_TRUE(Failures(job).empty());
+        tables = {job.Translate(n - 1), job.Translate(n - 2)};
+        for (int d = 0; d < 4; ++d) saved.push_back(job.Device(d));
+    }
+    SchemeJob job(g);
+    Configure(job, parts);
+    job.Build(c.id);
+    for (int d = 0; d < 4; ++d) job.Device(d) = saved[static_cast<size_t>(d)];
+    job.PowerUp(std::vector<u8>(n, 0));
+    EXPECT_EQ(job.BadBlockArray(), bad);
+    EXPECT_TRUE(LogWith(job, "As error met").empty());
+    EXPECT_TRUE(Failures(job).empty());
+    EXPECT_EQ(job.Translate(n - 1), tables[0]);
+    EXPECT_EQ(job.Translate(n - 2), tables[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Geometries, TableRoundTrip,
+    ::testing::Values(
+        RoundTripCase{"Imx4096Blocks", kImx, 4096, 1, 2048, 64, {{4095}, {4094, 4095}, {2047, 2048}, {4088}}},
+        RoundTripCase{"Imx1024Blocks", kImx, 1024, 1, 2048, 64, {{1023}, {1022, 1023}, {511, 512}, {1016}}},
+        RoundTripCase{"Mecc4096Blocks", kMecc, 4096, 1, 2048, 64, {{4095}, {4094, 4095}, {2047, 2048}, {4088}}},
+        RoundTripCase{"Mecc1024Blocks", kMecc, 1024, 1, 2048, 64, {{1023}, {1022, 1023}, {511, 512}, {1016}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
