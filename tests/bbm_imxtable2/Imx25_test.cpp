@@ -281,3 +281,55 @@ TEST(Imx25Job, WritesEachSocketsTablesByteExactAndReadsThemBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// 512 + 16-byte pages and larger and smaller devices: a second job finds each socket's bad
+// blocks, with the table blocks themselves bad and the bitmap split across sub-pages.
+TEST(Imx25Job, ASecondJobOfOtherGeometriesFindsTheSameBadBlocksAndTables) {
+    struct Case {
+        const char* what;
+        u32 blocks, pages, main_bytes, spare_bytes;
+        std::vector<std::vector<u32>> bad;
+    };
+    const Case cases[] = {
+        {"512 + 16-byte pages", 256, 32, 512, 16, {{255}, {254, 255}, {253, 254, 255}, {127, 128, 250}}},
+        {"4096 blocks", 4096, 1, 2048, 64, {{4095}, {4094, 4095}, {2047, 2048, 4094}, {4088}}},
+        {"1024 blocks", 1024, 1, 2048, 64, {{1023}, {1022, 1023}, {511, 512}, {1016}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SchemeGeometry g;
+        g.dev_blocks = g.img_blocks = c.blocks;
+        g.pages_per_blk = c.pages;
+        g.main_words = c.main_bytes;
+        g.spare_words = c.spare_bytes;
+        const u32 n = c.blocks;
+        const std::vector<Part> parts = {{0, n - 9, n - 20}, {n - 8, n - 1, 4}};
+        const std::vector<u8> bad = BadArray(n, c.bad);
+        std::vector<bbmtest::DeviceImage> saved;
+        std::vector<std::vector<u32>> tables;
+        {
+            SchemeJob job(g);
+            Parts(job, parts);
+            job.Build(kImx25);
+            job.PowerUp(bad);
+            ASSERT_EQ(job.Program(), 0);
+            EXPECT_TRUE(Failures(job).empty());
+            tables = {job.Translate(n - 1), job.Translate(n - 2)};
+            for (int d = 0; d < 4; ++d) saved.push_back(job.Device(d));
+        }
+        SchemeJob job(g);
+        Parts(job, parts);
+        job.Build(kImx25);
+        for (int d = 0; d < 4; ++d) job.Device(d) = saved[static_cast<size_t>(d)];
+        job.PowerUp(std::vector<u8>(n, 0));
+        EXPECT_EQ(job.BadBlockArray(), bad);
+        EXPECT_TRUE(LogWith(job, "As error met").empty());
+        EXPECT_TRUE(Failures(job).empty());
+        EXPECT_EQ(job.Translate(n - 1), tables[0]);
+        EXPECT_EQ(job.Translate(n - 2), tables[1]);
+    }
+}
+
+}  // namespace
