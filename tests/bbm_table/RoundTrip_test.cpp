@@ -20,36 +20,10 @@ class TableRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(TableRoundTrip, ASecondJobFindsTheSameBadBlocksAndTables) {
     const RoundTripCase& c = GetParam();
-    SchemeGeometry g;
-    g.dev_blocks = g.img_blocks = c.blocks;
-    g.pages_per_blk = c.pages;
-    g.main_words = c.main_bytes;
-    g.spare_words = c.spare_bytes;
+    const SchemeGeometry g = Sized(c.blocks, c.pages, c.main_bytes, c.spare_bytes);
     const u32 n = c.blocks;
     const std::vector<Part> parts = {{0, n / 2 - 1, n / 2 - 10}, {n - 8, n - 1, 4}};
-    const std::vector<u8> bad = BadArray(n, c.bad);
-    std::vector<bbmtest::DeviceImage> saved;
-    std::vector<std::vector<u32>> tables;
-    {
-        SchemeJob job(g);
-        Configure(job, parts);
-        job.Build(c.id);
-        job.PowerUp(bad);
-        ASSERT_EQ(job.Program(), 0);
-        EXPECT_TRUE(Failures(job).empty());
-        tables = {job.Translate(n - 1), job.Translate(n - 2)};
-        for (int d = 0; d < 4; ++d) saved.push_back(job.Device(d));
-    }
-    SchemeJob job(g);
-    Configure(job, parts);
-    job.Build(c.id);
-    for (int d = 0; d < 4; ++d) job.Device(d) = saved[static_cast<size_t>(d)];
-    job.PowerUp(std::vector<u8>(n, 0));
-    EXPECT_EQ(job.BadBlockArray(), bad);
-    EXPECT_TRUE(LogWith(job, "As error met").empty());
-    EXPECT_TRUE(Failures(job).empty());
-    EXPECT_EQ(job.Translate(n - 1), tables[0]);
-    EXPECT_EQ(job.Translate(n - 2), tables[1]);
+    ExpectSecondJobFindsTheTables(g, c.id, [&parts](SchemeJob& job) { Configure(job, parts); }, BadArray(n, c.bad));
 }
 
 INSTANTIATE_TEST_SUITE_P(

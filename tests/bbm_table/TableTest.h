@@ -1,6 +1,7 @@
 // Shared pieces of the two-bit table scheme tests: ids, a job with the table partition,
 // table pages built by hand and pages as a scheme hands them out.
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -83,6 +84,47 @@ inline std::vector<std::string> Failures(const SchemeJob& job) {
     for (const auto& c : job.host.CallsOf("MisCompare"))
         out.push_back(std::to_string(c.a) + " " + std::to_string(c.b) + " " + std::to_string(c.c) + " " + c.text);
     return out;
+}
+
+// An 8-bit part of the given size.
+inline SchemeGeometry Sized(u32 blocks, u32 pages, u32 mainBytes, u32 spareBytes) {
+    SchemeGeometry g;
+    g.dev_blocks = g.img_blocks = blocks;
+    g.pages_per_blk = pages;
+    g.main_words = mainBytes;
+    g.spare_words = spareBytes;
+    return g;
+}
+
+// A first job (configure, power-up with bad, program) and a second one on its devices with
+// nothing marked: the second must find the same bad blocks and table blocks, and no socket
+// may fail in either.
+inline void ExpectSecondJobFindsTheTables(const SchemeGeometry& g, u32 id,
+                                          const std::function<void(SchemeJob&)>& configure,
+                                          const std::vector<u8>& bad) {
+    const u32 n = g.dev_blocks;
+    std::vector<bbmtest::DeviceImage> saved;
+    std::vector<std::vector<u32>> tables;
+    {
+        SchemeJob job(g);
+        configure(job);
+        job.Build(id);
+        job.PowerUp(bad);
+        ASSERT_EQ(job.Program(), 0);
+        EXPECT_TRUE(Failures(job).empty());
+        tables = {job.Translate(n - 1), job.Translate(n - 2)};
+        for (int d = 0; d < 4; ++d) saved.push_back(job.Device(d));
+    }
+    SchemeJob job(g);
+    configure(job);
+    job.Build(id);
+    for (int d = 0; d < 4; ++d) job.Device(d) = saved[static_cast<size_t>(d)];
+    job.PowerUp(std::vector<u8>(n, 0));
+    EXPECT_EQ(job.BadBlockArray(), bad);
+    EXPECT_TRUE(LogWith(job, "As error met").empty());
+    EXPECT_TRUE(Failures(job).empty());
+    EXPECT_EQ(job.Translate(n - 1), tables[0]);
+    EXPECT_EQ(job.Translate(n - 2), tables[1]);
 }
 
 }  // namespace tbt
