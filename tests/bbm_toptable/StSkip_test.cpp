@@ -209,6 +209,39 @@ TEST(StSkip, ASecondJobTakesTheBadBlocksFromTheMainTables) {
     }
 }
 
+// The bitmap of a 4096-block device fills its whole first chunk: a second job reads the
+// blocks at either end of it back, the table blocks among them.
+TEST(StSkip, ASecondJobReadsTheBitmapsOfOtherDeviceSizesBack) {
+    struct Case {
+        u32 blocks;
+        std::vector<std::vector<u32>> bad;
+    };
+    const Case cases[] = {
+        {4096, {{4095}, {4094, 4095}, {2047, 2048, 4092}, {3, 4088, 4093}}},
+        {1024, {{1023}, {1022, 1023}, {511, 512, 1020}, {3, 1016, 1021}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.blocks);
+        const SchemeGeometry g = Small(64, c.blocks);
+        const auto bad = BadArray(c.blocks, c.bad);
+        const auto devices = ProgramTheEnds(
+            g,
+            [](SchemeJob& job) {
+                TableScan(job);
+                job.Build(kSt);
+            },
+            bad);
+        SchemeJob job(g);
+        TableScan(job);
+        job.Build(kSt);
+        for (int k = 0; k < 4; ++k) job.Device(k) = devices[static_cast<size_t>(k)];
+        job.PowerUp(BadArray(c.blocks, {}));
+        EXPECT_EQ(job.BadBlockArray(), bad);
+        EXPECT_TRUE(Lines(job, "As error met").empty());
+        EXPECT_TRUE(Failures(job).empty());
+    }
+}
+
 // DUT 2's block 63 holds a bitmap (block 5 bad) under a mirror signature, block 62 one
 // (block 7 bad) under the main signature: only the second stands. DUT 1's last block is
 // bad and holds zeros, its table sits in 62.

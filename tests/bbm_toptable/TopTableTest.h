@@ -83,4 +83,19 @@ inline void ExpectFailedSockets(const SchemeGeometry& g, const std::function<voi
     }
 }
 
+// A first job on a device too large for a whole image in memory: build sets it up, the
+// power-up takes bad, and only the pre-programmed table blocks and logical blocks 0 and 1
+// (an image of two blocks) are programmed. The four devices as programmed.
+inline std::vector<bbmtest::DeviceImage> ProgramTheEnds(const SchemeGeometry& g,
+                                                        const std::function<void(SchemeJob&)>& build,
+                                                        const std::vector<u8>& bad) {
+    SchemeJob job(g);
+    job.SetImage(SchemeJob::PatternImage(g, 2));
+    build(job);
+    job.PowerUp(bad);
+    EXPECT_EQ(job.Program(0, 2), 0);
+    EXPECT_TRUE(Failures(job).empty());
+    return {job.Device(0), job.Device(1), job.Device(2), job.Device(3)};
+}
+
 }  // namespace toptable

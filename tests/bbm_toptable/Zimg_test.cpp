@@ -279,6 +279,42 @@ TEST(Zimg, ASecondJobTakesTheBadBlocksFromTheTables) {
     }
 }
 
+// Bitmaps of 4096 and 8192 blocks run over several sectors; a second job reads back the
+// blocks on either side of a sector, at the device top and either table block (the read
+// looks at the last two blocks only, so one of them stays good on each socket).
+TEST(Zimg, ASecondJobReadsTheTablesOfLargerDevicesBack) {
+    struct Case {
+        u32 blocks;
+        std::vector<std::vector<u32>> bad;
+    };
+    const Case cases[] = {
+        {4096, {{4095}, {4094}, {2047, 2048, 4093}, {20, 4088, 4092, 4095}}},
+        {8192, {{8191}, {8190}, {4095, 4096, 8189}, {20, 6143, 6144, 8191}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.blocks);
+        SchemeGeometry g = ZimgGeometry();
+        g.dev_blocks = g.img_blocks = c.blocks;
+        const std::vector<Part> parts = {{0, 9, 8}, {10, 29, 10}, {30, 49, 10}, {50, c.blocks - 3, 4}};
+        const auto bad = BadArray(c.blocks, c.bad);
+        const auto devices = ProgramTheEnds(
+            g,
+            [&parts](SchemeJob& job) {
+                Configure(job, parts);
+                job.Build(kZimg);
+            },
+            bad);
+        SchemeJob job(g);
+        Configure(job, parts);
+        job.Build(kZimg);
+        for (int k = 0; k < 4; ++k) job.Device(k) = devices[static_cast<size_t>(k)];
+        job.PowerUp(BadArray(c.blocks, {}));
+        EXPECT_EQ(job.BadBlockArray(), bad);
+        EXPECT_TRUE(Lines(job, "As error met").empty());
+        EXPECT_TRUE(Failures(job).empty());
+    }
+}
+
 // DUT 2's main table is erased: its mirror in 62 stands. DUT 0's block 62 holds a mirror
 // marking block 9, which does not count beside its main table.
 TEST(Zimg, AMirrorCountsOnlyOnADutWithoutAMainTable) {
