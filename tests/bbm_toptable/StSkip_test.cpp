@@ -223,22 +223,13 @@ TEST(StSkip, ASecondJobReadsTheBitmapsOfOtherDeviceSizesBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.blocks);
         const SchemeGeometry g = Small(64, c.blocks);
-        const auto bad = BadArray(c.blocks, c.bad);
-        const auto devices = ProgramTheEnds(
+        ExpectTheTablesComeBack(
             g,
             [](SchemeJob& job) {
                 TableScan(job);
                 job.Build(kSt);
             },
-            bad);
-        SchemeJob job(g);
-        TableScan(job);
-        job.Build(kSt);
-        for (int k = 0; k < 4; ++k) job.Device(k) = devices[static_cast<size_t>(k)];
-        job.PowerUp(BadArray(c.blocks, {}));
-        EXPECT_EQ(job.BadBlockArray(), bad);
-        EXPECT_TRUE(Lines(job, "As error met").empty());
-        EXPECT_TRUE(Failures(job).empty());
+            BadArray(c.blocks, c.bad));
     }
 }
 

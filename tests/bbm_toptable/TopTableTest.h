@@ -83,19 +83,29 @@ inline void ExpectFailedSockets(const SchemeGeometry& g, const std::function<voi
     }
 }
 
-// A first job on a device too large for a whole image in memory: build sets it up, the
-// power-up takes bad, and only the pre-programmed table blocks and logical blocks 0 and 1
-// (an image of two blocks) are programmed. The four devices as programmed.
-inline std::vector<bbmtest::DeviceImage> ProgramTheEnds(const SchemeGeometry& g,
-                                                        const std::function<void(SchemeJob&)>& build,
-                                                        const std::vector<u8>& bad) {
+// A job on a device too large for a whole image in memory, then a second one on its
+// devices with nothing marked. Both are set up by build; the first powers up with bad and
+// programs only the pre-programmed table blocks and logical blocks 0 and 1 (an image of two
+// blocks). The second must find the same bad blocks from the tables, and no socket may fail.
+inline void ExpectTheTablesComeBack(const SchemeGeometry& g, const std::function<void(SchemeJob&)>& build,
+                                    const std::vector<u8>& bad) {
+    std::vector<bbmtest::DeviceImage> devices;
+    {
+        SchemeJob job(g);
+        job.SetImage(SchemeJob::PatternImage(g, 2));
+        build(job);
+        job.PowerUp(bad);
+        EXPECT_EQ(job.Program(0, 2), 0);
+        EXPECT_TRUE(Failures(job).empty());
+        for (int k = 0; k < 4; ++k) devices.push_back(job.Device(k));
+    }
     SchemeJob job(g);
-    job.SetImage(SchemeJob::PatternImage(g, 2));
     build(job);
-    job.PowerUp(bad);
-    EXPECT_EQ(job.Program(0, 2), 0);
+    for (int k = 0; k < 4; ++k) job.Device(k) = devices[static_cast<size_t>(k)];
+    job.PowerUp(std::vector<u8>(g.dev_blocks, 0));
+    EXPECT_EQ(job.BadBlockArray(), bad);
+    EXPECT_TRUE(Lines(job, "As error met").empty());
     EXPECT_TRUE(Failures(job).empty());
-    return {job.Device(0), job.Device(1), job.Device(2), job.Device(3)};
 }
 
 }  // namespace toptable

@@ -296,22 +296,13 @@ TEST(Zimg, ASecondJobReadsTheTablesOfLargerDevicesBack) {
         SchemeGeometry g = ZimgGeometry();
         g.dev_blocks = g.img_blocks = c.blocks;
         const std::vector<Part> parts = {{0, 9, 8}, {10, 29, 10}, {30, 49, 10}, {50, c.blocks - 3, 4}};
-        const auto bad = BadArray(c.blocks, c.bad);
-        const auto devices = ProgramTheEnds(
+        ExpectTheTablesComeBack(
             g,
             [&parts](SchemeJob& job) {
                 Configure(job, parts);
                 job.Build(kZimg);
             },
-            bad);
-        SchemeJob job(g);
-        Configure(job, parts);
-        job.Build(kZimg);
-        for (int k = 0; k < 4; ++k) job.Device(k) = devices[static_cast<size_t>(k)];
-        job.PowerUp(BadArray(c.blocks, {}));
-        EXPECT_EQ(job.BadBlockArray(), bad);
-        EXPECT_TRUE(Lines(job, "As error met").empty());
-        EXPECT_TRUE(Failures(job).empty());
+            BadArray(c.blocks, c.bad));
     }
 }
 
