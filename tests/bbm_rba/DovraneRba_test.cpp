@@ -209,6 +209,43 @@ TEST(Dovrane, SecondJobReadsTheListsBack) {
     EXPECT_TRUE(LogLines(job, "Inconsistent").empty());
 }
 
+// On 512 + 16-byte pages the list sits on page 30 from byte 0: a second job finds a full
+// list of 20 (the reserve), the top block bad, and a block that replaces itself.
+TEST(Dovrane, SecondJobReadsSmallPageListsBack) {
+    const SchemeGeometry g = SmallPage();
+    std::vector<u32> full;
+    for (u32 b = 100; b < 120; ++b) full.push_back(b);
+    std::vector<u8> bad = Bad(1024, {{1023, 0x1}, {7, 0x2}, {1022, 0x2}, {10, 0x4}, {500, 0x4}});
+    for (u32 b : full) bad[b] |= 0x8;
+    std::vector<u8> image = SchemeJob::PatternImage(g, 1);
+    std::fill_n(image.begin() + 30 * g.PageBytes(), 512, 0xFF);
+    std::vector<std::vector<u32>> phys;
+    std::vector<bbmtest::DeviceImage> devices;
+    {
+        SchemeJob job(g);
+        job.SetImage(image);
+        Started(job, 20);
+        job.PowerUp(bad);
+        EXPECT_TRUE(Failures(job).empty());
+        ASSERT_EQ(job.Program(), 0);
+        EXPECT_EQ(HexAt(job.Device(3).Page(0, 30), 76, 4), "EC 03 77 00");  // entry 20 of 20: 119 -> 1004
+        for (u32 b : {7u, 10u, 100u, 119u, 500u}) phys.push_back(Phys(job, b));
+        for (int k = 0; k < 4; ++k) devices.push_back(job.Device(k));
+    }
+    SchemeJob job(g);
+    job.SetImage(image);
+    job.host.SetValue("bad block detection", 1);
+    Started(job, 20);
+    for (int k = 0; k < 4; ++k) job.Device(k) = devices[static_cast<size_t>(k)];
+    job.PowerUp(std::vector<u8>(1024, 0));
+    EXPECT_EQ(job.BadBlockArray(), bad);
+    EXPECT_TRUE(Failures(job).empty());
+    size_t i = 0;
+    for (u32 b : {7u, 10u, 100u, 119u, 500u}) EXPECT_EQ(Phys(job, b), phys[i++]) << b;
+    EXPECT_EQ(Phys(job, 7), (std::vector<u32>{7, 1023, 7, 7}));
+    EXPECT_EQ(Phys(job, 119), (std::vector<u32>{119, 119, 119, 1004}));
+}
+
 // On a 16-bit bus the list is written and read back in the same byte order: the second job
 // finds each socket's blocks, and a hand-written list at byte 1024 reads as on an 8-bit bus.
 TEST(Dovrane, ReadBackOnA16BitBus) {
