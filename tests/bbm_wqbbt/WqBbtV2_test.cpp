@@ -352,3 +352,52 @@ TEST(WqBbtV2, DestroyReturnsTheReadBackArrayAndTheMaps) {
 }
 
 }  // namespace
+
+namespace {
+
+// Larger and smaller devices: the bitmap of 4096 blocks fills the first sector's 1024 bytes.
+// Only logical blocks 0, 1 and the two table blocks are programmed (the image is two blocks
+// long, the table blocks' image pages FFh); a second job finds each socket's bad blocks.
+TEST(WqBbtV2, ASecondJobReadsTheTablesOfOtherDeviceSizesBack) {
+    struct Case {
+        u32 id, blocks;
+        std::vector<std::vector<u32>> bad;
+    };
+    const Case cases[] = {
+        {kV2, 4096, {{4095}, {4094}, {2047, 2048, 4093}, {5, 4088, 4092, 4095}}},
+        {kV2Two, 4096, {{4095}, {4094}, {2047, 2048, 4093}, {5, 4088, 4092, 4095}}},
+        {kV2, 1024, {{1023}, {1022}, {511, 512, 1021}, {5, 1016, 1020, 1023}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + std::to_string(c.blocks));
+        const SchemeGeometry g = Geometry(224, c.blocks);
+        const u32 n = c.blocks;
+        const std::vector<Part> parts = {{0, n / 2 - 1, n / 2 - 20}};
+        std::vector<u8> bad(n, 0);
+        for (u32 k = 0; k < 4; ++k)
+            for (u32 b : c.bad[k]) bad[b] |= static_cast<u8>(1u << k);
+        std::vector<bbmtest::DeviceImage> devices;
+        {
+            SchemeJob job(g);
+            job.SetImage(SchemeJob::PatternImage(g, 2));
+            for (u32 b : {n - 2, n - 1}) job.SetPageWindow(b, std::vector<u8>(g.BlockBytes(), 0xFF));
+            Configure(job, parts);
+            job.Build(c.id);
+            job.PowerUp(bad);
+            EXPECT_EQ(job.Program(0, 2), 0);
+            EXPECT_EQ(job.Program(n - 2, 2), 0);
+            EXPECT_TRUE(Failures(job).empty());
+            for (int k = 0; k < 4; ++k) devices.push_back(job.Device(k));
+        }
+        SchemeJob job(g);
+        for (int k = 0; k < 4; ++k) job.Device(k) = devices[static_cast<size_t>(k)];
+        Configure(job, parts);
+        job.Build(c.id);
+        job.PowerUp(std::vector<u8>(n, 0));
+        EXPECT_EQ(job.BadBlockArray(), bad);
+        EXPECT_TRUE(Failures(job).empty());
+        EXPECT_TRUE(LogWith(job, "BB mark style").empty());
+    }
+}
+
+}  // namespace
