@@ -396,3 +396,46 @@ TEST(Icera, RefusedHostMemory) {
 }
 
 }  // namespace
+
+namespace {
+
+// 512 + 16-byte pages and larger devices: a second job finds each socket's bad blocks, the
+// last ones of the bitmap and those beside a byte boundary, from the bitmap pages.
+TEST(Icera, SecondJobReadsTheBitmapsOfOtherGeometriesBack) {
+    struct Case {
+        const char* what;
+        u32 blocks, main_bytes, spare_bytes;
+        std::vector<std::vector<u32>> bad;
+    };
+    const Case cases[] = {
+        {"512 + 16-byte pages", 1024, 512, 16, {{1023}, {1022, 9}, {7, 8, 1016}, {}}},
+        {"4096 blocks", 4096, 2048, 224, {{4095}, {4094, 9}, {2047, 2048, 4088}, {}}},
+        {"8192 blocks", 8192, 2048, 224, {{8191}, {8190, 9}, {4095, 4096, 8184}, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SchemeGeometry g = IceraGeometry(24, 4);
+        g.dev_blocks = c.blocks;
+        g.main_words = c.main_bytes;
+        g.spare_words = c.spare_bytes;
+        std::vector<bbmtest::DeviceImage> saved;
+        {
+            SchemeJob job(g);
+            job.Build(kIcera);
+            job.PowerUp(BadArray(c.blocks, c.bad));
+            EXPECT_EQ(job.Program(), 0);
+            EXPECT_TRUE(Failures(job).empty());
+            for (int k = 0; k < 4; ++k) saved.push_back(job.Device(k));
+        }
+        SchemeJob job(g);
+        job.host.SetValue("bad block detection", 1);
+        job.Build(kIcera);
+        for (int k = 0; k < 4; ++k) job.Device(k) = saved[static_cast<size_t>(k)];
+        job.PowerUp(std::vector<u8>(c.blocks, 0));
+        EXPECT_EQ(job.BadBlockArray(), BadArray(c.blocks, c.bad));
+        EXPECT_TRUE(LogWith(job, "error met").empty());
+        EXPECT_TRUE(Failures(job).empty());
+    }
+}
+
+}  // namespace
