@@ -357,3 +357,38 @@ TEST(Imx28Dbbt, SixteenBitBusSwapsThePagesAndReadsThemBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Smaller and larger devices: a second job takes each socket's bad blocks, the top blocks
+// among them, from its own DBBT.
+TEST(Imx28Dbbt, ASecondJobOfOtherDeviceSizesTakesTheBadBlocksFromItsDbbt) {
+    for (u32 n : {1024u, 4096u}) {
+        SCOPED_TRACE(n);
+        SchemeGeometry g = Geometry(12);
+        g.dev_blocks = n;
+        const std::vector<Part> parts = {{8, n / 2 - 1, 10}, {n / 2, n - 49, 10}, {n - 48, n - 1, 5}};
+        const std::vector<u8> bad = BadArray(n, {{n - 1}, {n - 2, 9}, {n / 2 - 1, n / 2, n - 8}, {}});
+        std::vector<bbmtest::DeviceImage> devices;
+        {
+            SchemeJob job(g);
+            CreateJob(job, 12);
+            SetParts(job.host, parts);
+            job.Build(kImx28);
+            job.PowerUp(bad);
+            EXPECT_EQ(job.Program(), 0);
+            EXPECT_TRUE(job.host.MisCompares().empty());
+            for (int k = 0; k < 4; ++k) devices.push_back(job.Device(k));
+        }
+        SchemeJob job(g);
+        SecondJobSetup(job, true, 1, devices);
+        SetParts(job.host, parts);
+        job.Build(kImx28);
+        job.PowerUp(std::vector<u8>(n, 0));
+        EXPECT_EQ(job.BadBlockArray(), bad);
+        EXPECT_TRUE(job.host.MisCompares().empty());
+        EXPECT_TRUE(LinesStarting(job.host, "BB mark style").empty());
+    }
+}
+
+}  // namespace
