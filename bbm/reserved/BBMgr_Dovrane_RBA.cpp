@@ -146,8 +146,10 @@ bool BBMgrDovraneRBA::Follow(int s, u32 logical, u32 steps, u32& phys) const {
 
 bool BBMgrDovraneRBA::SocketFails(int s, bool& stop) {
     const u32 n = m_bad_listed[s];
-    // The list must also fit the table page and the list page.
-    bool fails = n > m_ReservedBlocks || kListAt + 4 * n > m_page_sz_bytes || ListStart() + 4 * n > m_page_sz_bytes;
+    // The list must also fit the table page and the list page's main area (the spare holds
+    // the chunk's code, which would overwrite entries there).
+    bool fails =
+        n > m_ReservedBlocks || kListAt + 4 * n > m_page_sz_bytes || ListStart() + 4 * n > m_mainarea_sz_bytes;
     if (!fails) {
         const BadBlkTable* list = m_bad_list[s];
         for (u32 i = 0; i < n; ++i) {
@@ -277,7 +279,9 @@ int BBMgrDovraneRBA::BB_TableAnalyzeResult(int index, u16** socketPages) {
         // Entries whose bad-block half is FFFFh are empty; every position is examined.
         const u32 from = ListStart();
         u32 kept = 0;
-        for (u32 i = 0; i < kReadEntries && from + 4 * i + 4 <= m_page_sz_bytes; ++i) {
+        // A list may hold up to R entries: past 64 the rest would be lost to the next job.
+        const u32 positions = std::max(kReadEntries, m_ReservedBlocks);
+        for (u32 i = 0; i < positions && from + 4 * i + 4 <= m_mainarea_sz_bytes; ++i) {
             const u8* e = read + from + 4 * i;
             const u32 bad = Get(e) >> 16;
             if (bad == 0xFFFF || bad >= m_dev_blocks) continue;

@@ -282,6 +282,45 @@ TEST(Dovrane, ReadBackOnA16BitBus) {
     EXPECT_EQ(hand.BadBlockArray(), BadOn(2048, 2, {10, 500}));
 }
 
+// A list longer than 64 entries (R = 100, 70 bad blocks on DUT 1) comes back whole; one that
+// would reach the spare (257 entries from byte 1024) fails its socket instead of being cut
+// by the chunk's code.
+TEST(Dovrane, LongListsComeBackWholeAndNeverReachTheSpare) {
+    SchemeGeometry g = LargePage();
+    g.blk_bad_max = 300;
+    std::vector<u32> blocks;
+    for (u32 b = 10; b < 80; ++b) blocks.push_back(b);
+    std::vector<u8> image(g.BlockBytes(), 0xFF);
+    std::vector<bbmtest::DeviceImage> devices;
+    {
+        SchemeJob job(g);
+        job.SetImage(image);
+        Started(job, 100);
+        job.PowerUp(BadOn(2048, 1, blocks));
+        EXPECT_TRUE(Failures(job).empty());
+        ASSERT_EQ(job.Program(), 0);
+        // Entry 70 (the last) at 1024 + 4 x 69 = 1300: 2047 - 69 = 07BA for block 79.
+        EXPECT_EQ(HexAt(job.Device(1).Page(0, 63), 1300, 8), "BA 07 4F 00 FF FF FF FF");
+        for (int k = 0; k < 4; ++k) devices.push_back(job.Device(k));
+    }
+    {
+        SchemeJob job(g);
+        job.SetImage(image);
+        job.host.SetValue("bad block detection", 1);
+        Started(job, 100);
+        for (int k = 0; k < 4; ++k) job.Device(k) = devices[static_cast<size_t>(k)];
+        job.PowerUp(std::vector<u8>(2048, 0));
+        EXPECT_EQ(job.BadBlockArray(), BadOn(2048, 1, blocks));
+    }
+    blocks.clear();
+    for (u32 b = 10; b < 267; ++b) blocks.push_back(b);
+    SchemeJob job(g);
+    Started(job, 300);
+    job.PowerUp(BadOn(2048, 2, blocks));
+    EXPECT_EQ(LogLines(job, "Found"), (std::vector<std::string>{"Found too many bad blocks: 257, on DUT2, max allowed is 300 \n"}));
+    EXPECT_EQ(Failures(job), (std::vector<std::string>{"6 4 0 value 1"}));
+}
+
 // List pages written by hand, read back in each mode.
 TEST(Dovrane, ReadBackEntries) {
     struct Case {
