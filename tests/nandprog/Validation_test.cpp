@@ -162,6 +162,14 @@ const BadJob kBadJobs[] = {
          j["data"]["Table"] = "out/socket-3.otp";
      },
      "save"},
+    {"save over a folder",
+     [](json&, const TempDir& d) {
+         fs::create_directories(d.File("out/socket-3.nand"));
+         WriteFile(d.File("out/socket-2.nand"), "old dump");
+     },
+     "save"},
+    {"read_to over a folder", [](json&, const TempDir& d) { fs::create_directories(d.File("back/socket-3.bin")); },
+     "read_to"},
     {"more selection items than sectors", [](json& j, const TempDir&) { j["select"]["0"] = std::vector<int>(2079, 5); },
      "select.0"},
     {"work space past 256 MiB", [](json& j, const TempDir&) { j["work_space"] = "0x10000001"; }, "work_space"},

@@ -177,12 +177,16 @@ void JobParser::CheckOutputs(const sim::JobSpec& job_spec) const {
         }
         if (!job_spec.read_to_dir.empty()) outputs.emplace_back("read_to", job_spec.read_to_dir + "/" + name + ".bin");
     }
-    for (const auto& [out_key, out] : outputs)
+    for (const auto& [out_key, out] : outputs) {
+        // Found only while saving, one socket's old files would already be replaced.
+        std::error_code ec;
+        const fs::file_status st = fs::status(out, ec);
+        if (fs::exists(st) && !fs::is_regular_file(st)) Fail(out_key, Quoted(out) + " is there and is not a file");
         for (const auto& [in_key, in] : m_inputs) {
-            std::error_code ec;
             if (fs::equivalent(out, in, ec))
                 Fail(out_key, Quoted(out) + " would overwrite the file of " + in_key + " (" + Quoted(in) + ")");
         }
+    }
 }
 
 sim::JobSpec JobParser::Parse(const json& root) {
