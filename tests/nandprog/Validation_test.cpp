@@ -26,12 +26,27 @@ TEST(Nandprog, SchemesListsTheRegistryInOrder) {
     EXPECT_EQ(o.out, want);
 }
 
+// Each names what is wrong on its first line, then gives the usage.
 TEST(Nandprog, UsageErrorsExit2) {
     TempDir dir;
-    for (const char* args : {"", "burn", "run", "demo --fast", "run a.json b.json"}) {
-        Outcome o = RunNandprog(args, dir);
-        EXPECT_EQ(o.code, 2) << args;
-        EXPECT_NE(o.err.find("usage: nandprog"), std::string::npos) << args << ": " << o.err;
+    struct Case {
+        const char* args;
+        const char* message;
+    } cases[] = {
+        {"", "nandprog: no command given\n"},
+        {"burn", "nandprog: unknown command \"burn\"\n"},
+        {"run", "nandprog: run needs a job file\n"},
+        {"demo --fast", "nandprog: unknown option --fast\n"},
+        {"run a.json b.json", "nandprog: run takes one job file, not also \"b.json\"\n"},
+        {"schemes all", "nandprog: schemes takes no argument \"all\"\n"},
+        {"run a.json --module", "nandprog: --module needs a module file\n"},
+    };
+    for (const Case& c : cases) {
+        Outcome o = RunNandprog(c.args, dir);
+        EXPECT_EQ(o.code, 2) << c.args;
+        EXPECT_EQ(o.err.rfind(c.message, 0), 0u) << c.args << ": " << o.err;
+        EXPECT_NE(o.err.find("usage: nandprog"), std::string::npos) << c.args << ": " << o.err;
+        EXPECT_EQ(o.out, "") << c.args;
     }
 }
 
@@ -63,6 +78,7 @@ const BadJob kBadJobs[] = {
     {"setting too large", [](json& j, const TempDir&) { j["settings"]["Spare Area"] = "0x100000000"; },
      "settings.Spare Area"},
     {"string not a string", [](json& j, const TempDir&) { j["strings"]["Name"] = 5; }, "strings.Name"},
+    {"string with a NUL", [](json& j, const TempDir&) { j["strings"]["Name"] = std::string("ab\0cd", 5); }, "strings.Name"},
     {"data file not there", [](json& j, const TempDir&) { j["data"]["Table"] = "none.bin"; }, "data.Table"},
     {"unknown selection kind", [](json& j, const TempDir&) { j["select"]["3"] = json::array(); }, "select.3"},
     {"protect of a block", [](json& j, const TempDir&) { j["select"]["2"] = {2048, 5}; }, "select.2[1]"},
@@ -146,6 +162,14 @@ const BadJob kBadJobs[] = {
          j["data"]["Table"] = "out/socket-3.otp";
      },
      "save"},
+    {"save over a folder",
+     [](json&, const TempDir& d) {
+         fs::create_directories(d.File("out/socket-3.nand"));
+         WriteFile(d.File("out/socket-2.nand"), "old dump");
+     },
+     "save"},
+    {"read_to over a folder", [](json&, const TempDir& d) { fs::create_directories(d.File("back/socket-3.bin")); },
+     "read_to"},
     {"more selection items than sectors", [](json& j, const TempDir&) { j["select"]["0"] = std::vector<int>(2079, 5); },
      "select.0"},
     {"work space past 256 MiB", [](json& j, const TempDir&) { j["work_space"] = "0x10000001"; }, "work_space"},
@@ -183,21 +207,31 @@ TEST(Nandprog, BadJobFilesExit2NamingTheKeyAndWriteNothing) {
 TEST(Nandprog, BadValuesAreDescribed) {
     struct Case {
         const char* what;
-        std::function<void(json& job)> edit;
+        std::function<void(json& job, const TempDir& dir)> edit;
         std::string text;
     } cases[] = {
         {"17 digits are out of range, not a non-integer",
-         [](json& j) { j["settings"]["Spare Area"] = "12345678901234567"; },
+         [](json& j, const TempDir&) { j["settings"]["Spare Area"] = "12345678901234567"; },
          "settings.Spare Area: \"12345678901234567\" is out of range 0-4294967295"},
-        {"an empty key is named", [](json& j) { j[""] = 1; }, "\"\": unknown key \"\""},
-        {"a long string is cut", [](json& j) { j["image_layout"] = std::string(100000, 'r'); },
+        {"an empty key is named", [](json& j, const TempDir&) { j[""] = 1; }, "\"\": unknown key \"\""},
+        {"a long string is cut", [](json& j, const TempDir&) { j["image_layout"] = std::string(100000, 'r'); },
          "image_layout: \"" + std::string(64, 'r') + "...\" is neither"},
+        {"a NUL in a string", [](json& j, const TempDir&) { j["strings"]["Name"] = std::string("ab\0cd", 5); },
+         "strings.Name: contains a NUL character"},
+        {"an OTP dump that is a folder",
+         [](json& j, const TempDir& d) {
+             std::ofstream(d.File("whole.nand")).close();
+             fs::resize_file(d.File("whole.nand"), 2048ull * 64 * 2272);  // sparse
+             fs::create_directory(d.File("whole.otp"));
+             j["sockets"]["2"]["dump"] = "whole.nand";
+         },
+         "/whole.otp' is not a readable file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         json job = {{"operations", {"idcheck"}}, {"sockets", {{"2", json::object()}}}};
-        c.edit(job);
+        c.edit(job, dir);
         Outcome o = RunNandprog("run " + WriteJob(dir, job) + " --json", dir);
         EXPECT_EQ(o.code, 2);
         EXPECT_NE(o.err.find(c.text), std::string::npos) << o.err.substr(0, 500);

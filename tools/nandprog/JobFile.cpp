@@ -177,12 +177,16 @@ void JobParser::CheckOutputs(const sim::JobSpec& job_spec) const {
         }
         if (!job_spec.read_to_dir.empty()) outputs.emplace_back("read_to", job_spec.read_to_dir + "/" + name + ".bin");
     }
-    for (const auto& [out_key, out] : outputs)
+    for (const auto& [out_key, out] : outputs) {
+        // Found only while saving, one socket's old files would already be replaced.
+        std::error_code ec;
+        const fs::file_status st = fs::status(out, ec);
+        if (fs::exists(st) && !fs::is_regular_file(st)) Fail(out_key, Quoted(out) + " is there and is not a file");
         for (const auto& [in_key, in] : m_inputs) {
-            std::error_code ec;
             if (fs::equivalent(out, in, ec))
                 Fail(out_key, Quoted(out) + " would overwrite the file of " + in_key + " (" + Quoted(in) + ")");
         }
+    }
 }
 
 sim::JobSpec JobParser::Parse(const json& root) {
@@ -250,8 +254,12 @@ void JobParser::Settings(const json& root, sim::JobSpec& job_spec) {
         for (auto& [name, v] : Object(root["settings"], "settings").items())
             job_spec.settings.emplace_back(name, static_cast<u32>(Int(v, Sub("settings", name), 0, 0xFFFFFFFFu)));
     if (root.contains("strings"))
-        for (auto& [name, v] : Object(root["strings"], "strings").items())
-            job_spec.strings.emplace_back(name, String(v, Sub("strings", name)));
+        for (auto& [name, v] : Object(root["strings"], "strings").items()) {
+            const std::string text = String(v, Sub("strings", name));
+            // The module reads a string setting up to its first NUL: the rest would be lost.
+            if (text.find('\0') != std::string::npos) Fail(Sub("strings", name), "contains a NUL character");
+            job_spec.strings.emplace_back(name, text);
+        }
     if (root.contains("data"))
         for (auto& [name, v] : Object(root["data"], "data").items()) {
             std::ifstream f(ExistingFile(v, Sub("data", name)), std::ios::binary);
@@ -322,10 +330,15 @@ sim::JobSocket JobParser::Socket(const json& v, const std::string& key, int sock
                         std::to_string(want));
         const std::string otp = fs::path(s.dump).replace_extension(".otp").string();
         std::error_code ec;
-        if (fs::exists(otp, ec) && fs::file_size(otp, ec) != u64(G::OTP_PAGES) * G::PAGE_BYTES)
-            Fail(k, "its OTP dump " + Quoted(otp) + " has " + std::to_string(fs::file_size(otp, ec)) + " bytes; an OTP dump has " +
-                        std::to_string(u64(G::OTP_PAGES) * G::PAGE_BYTES));
-        if (fs::exists(otp, ec)) m_inputs.emplace_back(k, otp);
+        if (fs::exists(otp, ec)) {
+            if (!fs::is_regular_file(otp, ec) || !std::ifstream(otp, std::ios::binary))
+                Fail(k, "its OTP dump " + Quoted(otp) + " is not a readable file");
+            const u64 otp_size = fs::file_size(otp);
+            if (otp_size != u64(G::OTP_PAGES) * G::PAGE_BYTES)
+                Fail(k, "its OTP dump " + Quoted(otp) + " has " + std::to_string(otp_size) + " bytes; an OTP dump has " +
+                            std::to_string(u64(G::OTP_PAGES) * G::PAGE_BYTES));
+            m_inputs.emplace_back(k, otp);
+        }
     }
     if (v.contains("bad_blocks")) {
         const std::string k = Sub(key, "bad_blocks");

@@ -65,6 +65,16 @@ private:
     bool m_open = false;
 };
 
+// What is wrong with a command line that names no runnable command.
+std::string UsageProblem(const std::vector<std::string>& words) {
+    if (words.empty()) return "no command given";
+    const std::string& command = words[0];
+    if (command == "run")
+        return words.size() < 2 ? "run needs a job file" : "run takes one job file, not also \"" + words[2] + "\"";
+    if (command == "schemes" || command == "demo") return command + " takes no argument \"" + words[1] + "\"";
+    return "unknown command \"" + command + "\"";
+}
+
 int Fail(bool json, const std::string& file, const std::string& key, const std::string& text) {
     std::cerr << "nandprog: " << (file.empty() ? "" : file + ": ") << (key.empty() ? "" : key + ": ") << text << "\n";
     if (json) std::cout << Dump(nandprog::ErrorJson(key, text)) << "\n";
@@ -97,7 +107,11 @@ int main(int argc, char** argv) {
             return 0;
         } else if (args[i] == "--json") {
             json = true;
-        } else if (args[i] == "--module" && i + 1 < args.size()) {
+        } else if (args[i] == "--module") {
+            if (i + 1 == args.size()) {
+                std::cerr << "nandprog: --module needs a module file\n" << kUsage;
+                return 2;
+            }
             module = args[++i];
         } else if (args[i].rfind("--", 0) == 0) {
             std::cerr << "nandprog: unknown option " << args[i] << "\n" << kUsage;
@@ -115,6 +129,6 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         return Fail(json, "", "", e.what());
     }
-    std::cerr << kUsage;
+    std::cerr << "nandprog: " << UsageProblem(words) << "\n" << kUsage;
     return 2;
 }
