@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "bbm/codes/TableChunkCodes.h"
 #include "tests/bbm_reserved/NRTestUtil.h"
@@ -181,25 +182,40 @@ std::vector<u8> ListImage(const SchemeGeometry& g) {
     return image;
 }
 
+using Devices = std::vector<bbmtest::DeviceImage>;
+
+// A first job programs the image over these bad blocks; check looks at it before its four
+// devices are taken for a second job.
+Devices FirstJobDevices(const SchemeGeometry& g, const std::vector<u8>& image, u32 reserved, const std::vector<u8>& bad,
+                        const std::function<void(SchemeJob&)>& check = {}) {
+    SchemeJob job(g);
+    job.SetImage(image);
+    Started(job, reserved);
+    job.PowerUp(bad);
+    EXPECT_TRUE(Failures(job).empty());
+    EXPECT_EQ(job.Program(), 0);
+    if (check) check(job);
+    Devices devices;
+    for (int k = 0; k < 4; ++k) devices.push_back(job.Device(k));
+    return devices;
+}
+
+// A second job on those devices, powered up without marks: the lists are the information.
+void SecondJobPowerUp(SchemeJob& job, const std::vector<u8>& image, u32 reserved, const Devices& devices) {
+    job.SetImage(image);
+    job.host.SetValue("bad block detection", 1);
+    Started(job, reserved);
+    for (int k = 0; k < 4; ++k) job.Device(k) = devices[static_cast<size_t>(k)];
+    job.PowerUp(std::vector<u8>(job.Geometry().dev_blocks, 0));
+}
+
 // The read-back: a second job on the first job's devices finds each socket's list there.
 TEST(Dovrane, SecondJobReadsTheListsBack) {
-    std::vector<bbmtest::DeviceImage> devices;
     const std::vector<u8> bad = Bad(2048, {{3, 0x1}, {7, 0x3}, {300, 0x4}, {1000, 0x8}, {2047, 0x8}});
-    {
-        SchemeJob job(LargePage());
-        job.SetImage(ListImage(LargePage()));
-        Started(job);
-        job.PowerUp(bad);
-        ASSERT_EQ(job.Program(), 0);
-        for (int k = 0; k < 4; ++k) devices.push_back(job.Device(k));
-    }
+    const Devices devices = FirstJobDevices(LargePage(), ListImage(LargePage()), 40, bad);
     SchemeJob job(LargePage());
-    job.SetImage(ListImage(LargePage()));
-    job.host.SetValue("bad block detection", 1);
-    Started(job);
+    SecondJobPowerUp(job, ListImage(LargePage()), 40, devices);
     ASSERT_EQ(job.MarkStyle(), 2);
-    for (int k = 0; k < 4; ++k) job.Device(k) = devices[static_cast<size_t>(k)];
-    job.PowerUp(std::vector<u8>(2048, 0));  // no marks: the list is the information
     EXPECT_EQ(job.BadBlockArray(), bad);
     EXPECT_EQ(Phys(job, 7), (std::vector<u32>{2046, 2047, 7, 7}));
     EXPECT_EQ(Phys(job, 1000), (std::vector<u32>{1000, 1000, 1000, 2046}));
@@ -220,24 +236,12 @@ TEST(Dovrane, SecondJobReadsSmallPageListsBack) {
     std::vector<u8> image = SchemeJob::PatternImage(g, 1);
     std::fill_n(image.begin() + 30 * g.PageBytes(), 512, 0xFF);
     std::vector<std::vector<u32>> phys;
-    std::vector<bbmtest::DeviceImage> devices;
-    {
-        SchemeJob job(g);
-        job.SetImage(image);
-        Started(job, 20);
-        job.PowerUp(bad);
-        EXPECT_TRUE(Failures(job).empty());
-        ASSERT_EQ(job.Program(), 0);
+    const Devices devices = FirstJobDevices(g, image, 20, bad, [&](SchemeJob& job) {
         EXPECT_EQ(HexAt(job.Device(3).Page(0, 30), 76, 4), "EC 03 77 00");  // entry 20 of 20: 119 -> 1004
         for (u32 b : {7u, 10u, 100u, 119u, 500u}) phys.push_back(Phys(job, b));
-        for (int k = 0; k < 4; ++k) devices.push_back(job.Device(k));
-    }
+    });
     SchemeJob job(g);
-    job.SetImage(image);
-    job.host.SetValue("bad block detection", 1);
-    Started(job, 20);
-    for (int k = 0; k < 4; ++k) job.Device(k) = devices[static_cast<size_t>(k)];
-    job.PowerUp(std::vector<u8>(1024, 0));
+    SecondJobPowerUp(job, image, 20, devices);
     EXPECT_EQ(job.BadBlockArray(), bad);
     EXPECT_TRUE(Failures(job).empty());
     size_t i = 0;
@@ -250,24 +254,12 @@ TEST(Dovrane, SecondJobReadsSmallPageListsBack) {
 // finds each socket's blocks, and a hand-written list at byte 1024 reads as on an 8-bit bus.
 TEST(Dovrane, ReadBackOnA16BitBus) {
     const SchemeGeometry g = LargePage(16);
-    std::vector<bbmtest::DeviceImage> devices;
     const std::vector<u8> bad = Bad(2048, {{3, 0x1}, {7, 0x3}, {300, 0x4}, {1000, 0x8}});
+    const Devices devices =
+        FirstJobDevices(g, ListImage(g), 40, bad, [](SchemeJob& job) { EXPECT_TRUE(job.Verify().empty()); });
     {
         SchemeJob job(g);
-        job.SetImage(ListImage(g));
-        Started(job);
-        job.PowerUp(bad);
-        ASSERT_EQ(job.Program(), 0);
-        EXPECT_TRUE(job.Verify().empty());
-        for (int k = 0; k < 4; ++k) devices.push_back(job.Device(k));
-    }
-    {
-        SchemeJob job(g);
-        job.SetImage(ListImage(g));
-        job.host.SetValue("bad block detection", 1);
-        Started(job);
-        for (int k = 0; k < 4; ++k) job.Device(k) = devices[static_cast<size_t>(k)];
-        job.PowerUp(std::vector<u8>(2048, 0));
+        SecondJobPowerUp(job, ListImage(g), 40, devices);
         EXPECT_EQ(job.BadBlockArray(), bad);
         EXPECT_EQ(Phys(job, 7), (std::vector<u32>{2046, 2047, 7, 7}));
     }
@@ -290,26 +282,14 @@ TEST(Dovrane, LongListsComeBackWholeAndNeverReachTheSpare) {
     g.blk_bad_max = 300;
     std::vector<u32> blocks;
     for (u32 b = 10; b < 80; ++b) blocks.push_back(b);
-    std::vector<u8> image(g.BlockBytes(), 0xFF);
-    std::vector<bbmtest::DeviceImage> devices;
-    {
-        SchemeJob job(g);
-        job.SetImage(image);
-        Started(job, 100);
-        job.PowerUp(BadOn(2048, 1, blocks));
-        EXPECT_TRUE(Failures(job).empty());
-        ASSERT_EQ(job.Program(), 0);
+    const std::vector<u8> image(g.BlockBytes(), 0xFF);
+    const Devices devices = FirstJobDevices(g, image, 100, BadOn(2048, 1, blocks), [](SchemeJob& job) {
         // Entry 70 (the last) at 1024 + 4 x 69 = 1300: 2047 - 69 = 07BA for block 79.
         EXPECT_EQ(HexAt(job.Device(1).Page(0, 63), 1300, 8), "BA 07 4F 00 FF FF FF FF");
-        for (int k = 0; k < 4; ++k) devices.push_back(job.Device(k));
-    }
+    });
     {
         SchemeJob job(g);
-        job.SetImage(image);
-        job.host.SetValue("bad block detection", 1);
-        Started(job, 100);
-        for (int k = 0; k < 4; ++k) job.Device(k) = devices[static_cast<size_t>(k)];
-        job.PowerUp(std::vector<u8>(2048, 0));
+        SecondJobPowerUp(job, image, 100, devices);
         EXPECT_EQ(job.BadBlockArray(), BadOn(2048, 1, blocks));
     }
     blocks.clear();
